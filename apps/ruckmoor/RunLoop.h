@@ -1,0 +1,26 @@
+#pragma once
+// Drives one device's frames: a fixed frame time, paced to real time times `speed`
+// (0: as fast as possible), until a frame or time limit or a quit request.
+#include <cstdint>
+#include <optional>
+
+namespace Engine {
+class Device;
+}
+
+namespace Ruckmoor {
+
+struct RunLimits {
+    float fixedDt = 1.0f / 60.0f;          ///< [Units: s] game frame time
+    float speed = 1.0f;                    ///< [Limit: >= 0] 0 runs unpaced
+    std::optional<uint64_t> frames;        ///< stop after this many frames
+    std::optional<double> seconds;         ///< stop after this much game time
+};
+
+/// Returns the number of frames run.
+uint64_t RunHeadless(Engine::Device& device, const RunLimits& limits);
+
+/// Asks the running loop to stop at the end of its frame (signal-safe).
+void RequestStop();
+
+}  // namespace Ruckmoor

@@ -1,0 +1,16 @@
+# ruckmoor_test(name SOURCES ... LIBS ...): one GoogleTest executable registered with CTest.
+function(ruckmoor_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  ruckmoor_warnings(${name})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()
+
+# ruckmoor_bench(name SOURCES ... LIBS ...): one Google Benchmark executable (not run by ctest).
+function(ruckmoor_bench name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  ruckmoor_warnings(${name})
+endfunction()

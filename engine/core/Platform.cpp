@@ -1,0 +1,38 @@
+#include "engine/core/Platform.h"
+
+#include <fstream>
+
+#include <unistd.h>
+
+#include "engine/core/Device.h"
+
+namespace Engine {
+
+namespace {
+std::string Trim(std::string s) {
+    const auto first = s.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return {};
+    return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
+}
+}  // namespace
+
+std::string HostName() {
+    char buffer[256] = {};
+    if (gethostname(buffer, sizeof(buffer) - 1) != 0) return "localhost";
+    return buffer;
+}
+
+std::string DeviceUniqueIdentifier() {
+    if (Device* device = Device::TryCurrent()) {
+        const std::string configured = device->settings.GetString("deviceId");
+        if (!configured.empty()) return configured;
+    }
+    for (const char* file : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
+        std::ifstream in(file);
+        std::string id;
+        if (in && std::getline(in, id) && !Trim(id).empty()) return Trim(id);
+    }
+    return HostName();
+}
+
+}  // namespace Engine

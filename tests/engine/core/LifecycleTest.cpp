@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Device.h"
+#include "engine/core/Template.h"
+
+using namespace Engine;
+
+namespace {
+
+std::vector<std::string>* journal = nullptr;
+
+struct Probe : Component {
+    std::string tag;
+    void Note(const std::string& what) { journal->push_back(tag + ":" + what); }
+    void Awake() override { Note("Awake"); }
+    void OnEnable() override { Note("OnEnable"); }
+    void Start() override { Note("Start"); }
+    void Update() override { Note("Update"); }
+    void LateUpdate() override { Note("LateUpdate"); }
+    void OnDisable() override { Note("OnDisable"); }
+    void OnDestroy() override { Note("OnDestroy"); }
+    void OnMessage(const Message& m) override { Note(std::string(m.name())); }
+};
+
+struct LifecycleFixture : ::testing::Test {
+    std::vector<std::string> log;
+    Device device{DeviceConfig{.stderrLevel = std::nullopt}};
+    Device::Scope scope{device};
+    LifecycleFixture() { journal = &log; }
+    Probe& Add(SceneObject& o, std::string tag) {
+        auto& p = o.AddComponent<Probe>();
+        p.tag = std::move(tag);
+        return p;
+    }
+};
+
+TEST_F(LifecycleFixture, HooksRunInTheDocumentedOrder) {
+    auto& obj = device.CreateObject("a");
+    Add(obj, "a");  // tag is set after Awake here, so Awake is logged with an empty tag
+    device.RunFrame(0.016f);
+    device.Destroy(obj);
+    device.RunFrame(0.016f);
+    // destruction waits for the end of the frame, so the second frame still updates
+    EXPECT_EQ(log, (std::vector<std::string>{":Awake", ":OnEnable", "a:Start", "a:Update", "a:LateUpdate",
+                                             "a:Update", "a:LateUpdate", "a:OnDisable", "a:OnDestroy"}));
+}
+
+TEST_F(LifecycleFixture, TemplateBuildsCompleteBeforeAnyAwake) {
+    static Template t("Soldier", [](SceneObject& root) {
+        auto& p = root.AddComponent<Probe>();
+        p.tag = "root";
+        auto& child = root.device().CreateObject("Turret", &root);
+        child.AddComponent<Probe>().tag = "turret";
+    });
+    auto& copy = device.Instantiate(t, Vec3(1, 2, 3), QuatIdentity());
+    EXPECT_EQ(copy.name(), "Soldier(Clone)");
+    EXPECT_EQ(copy.sourceTemplate(), &t);
+    EXPECT_EQ(copy.transform().position(), Vec3(1, 2, 3));
+    EXPECT_EQ(log, (std::vector<std::string>{"root:Awake", "turret:Awake", "root:OnEnable", "turret:OnEnable"}));
+}
+
+TEST_F(LifecycleFixture, MessagesReachActiveChildrenInOrder) {
+    auto& root = device.CreateObject("root");
+    auto& a = device.CreateObject("a", &root);
+    auto& b = device.CreateObject("b", &root);
+    auto& hidden = device.CreateObject("hidden", &a);
+    Add(root, "root");
+    Add(a, "a");
+    Add(b, "b");
+    Add(hidden, "hidden");
+    root.AddComponent<Component>();  // no handler: skipped
+    hidden.SetActive(false);
+    log.clear();
+    root.SendMessage("OnSpawn");
+    EXPECT_EQ(log, (std::vector<std::string>{"root:OnSpawn", "a:OnSpawn", "b:OnSpawn"}));
+}
+
+TEST_F(LifecycleFixture, ParentingKeepsTheWorldPose) {
+    auto& parent = device.CreateObject("p");
+    parent.transform().SetPosition(Vec3(10, 0, 0));
+    parent.transform().SetRotation(QuatFromYaw(90));
+    auto& child = device.CreateObject("c");
+    child.transform().SetPosition(Vec3(10, 0, 5));
+    child.transform().SetParent(&parent.transform());
+    const Vec3 world = child.transform().position();
+    EXPECT_NEAR(world.x, 10, 1e-4);
+    EXPECT_NEAR(world.z, 5, 1e-4);
+    EXPECT_NEAR(child.transform().localPosition().x, -5, 1e-4);  // +z of the world is -x of a 90 degree yaw
+    EXPECT_EQ(parent.transform().children().front(), &child.transform());
+}
+
+TEST_F(LifecycleFixture, SceneLoadKeepsSurvivorsAndReplacesTheRest) {
+    device.scenes.AddCodeScene("Menu", [](Device& d) { d.CreateObject("MenuThing"); });
+    device.scenes.AddCodeScene("Game", [](Device& d) { d.CreateObject("GameThing"); });
+    int loads = 0;
+    device.scenes.sceneLoaded.Subscribe([&](Scene&) { ++loads; });
+    device.scenes.LoadScene("Menu");
+    device.RunFrame(0.016f);
+    device.CreateObject("Manager").DontDestroyOnLoad();
+    device.scenes.LoadScene(1);
+    EXPECT_NE(device.FindObject("MenuThing"), nullptr);  // applied at the end of the frame
+    device.RunFrame(0.016f);
+    EXPECT_EQ(device.FindObject("MenuThing"), nullptr);
+    EXPECT_NE(device.FindObject("GameThing"), nullptr);
+    EXPECT_NE(device.FindObject("Manager"), nullptr);
+    EXPECT_EQ(device.scenes.activeScene().name(), "Game");
+    EXPECT_EQ(loads, 2);
+}
+
+TEST_F(LifecycleFixture, HandlesGoNullWhenTheObjectIsDestroyed) {
+    auto& obj = device.CreateObject("x");
+    Handle<SceneObject> h(&obj);
+    EXPECT_TRUE(h);
+    device.Destroy(obj);
+    EXPECT_TRUE(h);  // deferred
+    device.RunFrame(0.016f);
+    EXPECT_FALSE(h);
+}
+
+}  // namespace
