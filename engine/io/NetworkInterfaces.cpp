@@ -1,0 +1,37 @@
+#include "engine/io/NetworkInterfaces.h"
+
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+
+namespace Engine {
+
+std::vector<InterfaceAddress> ListInterfaceAddresses() {
+    std::vector<InterfaceAddress> out;
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return out;
+    for (ifaddrs* it = list; it; it = it->ifa_next) {
+        if (!it->ifa_addr) continue;
+        const int family = it->ifa_addr->sa_family;
+        if (family != AF_INET && family != AF_INET6) continue;
+        char text[INET6_ADDRSTRLEN] = {};
+        const void* raw = family == AF_INET
+                              ? static_cast<const void*>(&reinterpret_cast<sockaddr_in*>(it->ifa_addr)->sin_addr)
+                              : static_cast<const void*>(&reinterpret_cast<sockaddr_in6*>(it->ifa_addr)->sin6_addr);
+        if (!inet_ntop(family, raw, text, sizeof(text))) continue;
+        const unsigned flags = it->ifa_flags;
+        out.push_back({it->ifa_name ? it->ifa_name : "", family == AF_INET ? AddressFamily::IPv4 : AddressFamily::IPv6,
+                       text, (flags & IFF_UP) && (flags & IFF_RUNNING), (flags & IFF_LOOPBACK) != 0});
+    }
+    freeifaddrs(list);
+    return out;
+}
+
+std::string FirstLocalAddress(AddressFamily family) {
+    for (const auto& a : ListInterfaceAddresses())
+        if (a.up && a.family == family) return a.address;
+    return {};
+}
+
+}  // namespace Engine

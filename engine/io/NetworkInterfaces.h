@@ -1,0 +1,25 @@
+#pragma once
+// The machine's network interfaces and their addresses, as the system lists them.
+#include <string>
+#include <vector>
+
+namespace Engine {
+
+enum class AddressFamily { IPv4, IPv6 };
+
+struct InterfaceAddress {
+    std::string interfaceName;
+    AddressFamily family;
+    std::string address;  ///< canonical text form, e.g. "192.168.1.20" or "fe80::1"
+    bool up;              ///< the interface is up and running
+    bool loopback;
+};
+
+/// Every unicast address of every interface, in the order the system lists them. Empty (never an
+/// exception) when the system cannot list them.
+std::vector<InterfaceAddress> ListInterfaceAddresses();
+
+/// The first address of `family` on an interface that is up, in system order, or the empty text.
+std::string FirstLocalAddress(AddressFamily family);
+
+}  // namespace Engine
