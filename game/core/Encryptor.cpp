@@ -1,0 +1,96 @@
+#include "game/core/Encryptor.h"
+
+#include "engine/core/Cipher.h"
+#include "engine/core/Device.h"
+#include "engine/core/Platform.h"
+#include "engine/core/SceneFile.h"
+
+namespace Ruckmoor {
+
+namespace {
+struct EncryptorSlot {
+    Engine::Handle<Encryptor> instance;
+};
+
+Encryptor& Require() {
+    Encryptor* e = Encryptor::GetInstance();
+    if (!e) throw EncryptorError("no Encryptor has been created");
+    return *e;
+}
+
+// Invalid sequences become U+FFFD, as a lenient UTF-8 decoder does.
+std::string DecodeUtf8Lenient(const Engine::Bytes& bytes) {
+    std::string out;
+    size_t i = 0;
+    while (i < bytes.size()) {
+        const uint8_t b = bytes[i];
+        size_t len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+        bool ok = len > 0 && i + len <= bytes.size();
+        for (size_t k = 1; ok && k < len; ++k) ok = (bytes[i + k] & 0xC0) == 0x80;
+        if (ok && len > 1) {
+            uint32_t cp = b & (0x7F >> len);
+            for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (bytes[i + k] & 0x3F);
+            const uint32_t minimum[] = {0, 0, 0x80, 0x800, 0x10000};
+            ok = cp >= minimum[len] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+        }
+        if (ok) {
+            out.append(reinterpret_cast<const char*>(&bytes[i]), len);
+            i += len;
+        } else {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        }
+    }
+    return out;
+}
+}  // namespace
+
+Encryptor* Encryptor::GetInstance() { return Engine::Device::Current().Local<EncryptorSlot>().instance.Get(); }
+
+void Encryptor::Awake() {
+    if (secret.empty()) secret = device().settings.GetString(kSecretSetting, kDefaultSecret);
+    device().Local<EncryptorSlot>().instance = this;
+}
+
+std::string Encryptor::Encrypt(const std::string& value) {
+    Encryptor& e = Require();
+    if (!e.encrypt) return value;
+    const std::string plain = value + Engine::DeviceUniqueIdentifier();
+    try {
+        const Engine::Bytes cipher = Engine::DesEcbEncrypt(Engine::Bytes(plain.begin(), plain.end()), e.secret);
+        return Engine::Base64Encode(cipher);
+    } catch (const Engine::CipherError& err) {
+        throw EncryptorError(std::string("Encrypt failed: ") + err.what());
+    }
+}
+
+std::string Encryptor::Decrypt(const std::string& value) {
+    Encryptor& e = Require();
+    if (!e.encrypt) return value;
+    std::string text;
+    try {
+        text = DecodeUtf8Lenient(Engine::DesEcbDecrypt(Engine::Base64Decode(value), e.secret));
+    } catch (const Engine::CipherError& err) {
+        throw EncryptorError(std::string("Decrypt failed: ") + err.what());
+    }
+    const std::string id = Engine::DeviceUniqueIdentifier();
+    if (id.empty()) return text;
+    // one left-to-right pass, like a plain text replace: joins left behind are not searched again
+    std::string out;
+    size_t from = 0;
+    for (size_t at = text.find(id); at != std::string::npos; at = text.find(id, from)) {
+        out.append(text, from, at - from);
+        from = at + id.size();
+    }
+    out.append(text, from, std::string::npos);
+    return out;
+}
+
+void Encryptor::RegisterComponent() {
+    Engine::ComponentFactory::Register("Encryptor", [](Engine::SceneObject& obj, const nlohmann::json& j,
+                                                       Engine::SceneLoadContext&) {
+        obj.AddComponent<Encryptor>().encrypt = Engine::ReadBool(j, "encrypt", false);
+    });
+}
+
+}  // namespace Ruckmoor
