@@ -21,7 +21,8 @@ StderrSink::StderrSink(std::string deviceName, LogLevel minimum)
 
 void StderrSink::Write(const LogEntry& entry) {
     if (entry.level < minimum_) return;
-    std::string line = "[" + std::string(LogLevelName(entry.level)) + "]";
+    std::string line;
+    line.append("[").append(LogLevelName(entry.level)).append("]");
     if (!deviceName_.empty()) line += " " + deviceName_ + ":";
     line += " " + entry.text;
     if (!entry.context.empty()) line += " (" + entry.context + ")";
