@@ -13,8 +13,8 @@ struct EncryptorFixture : ::testing::Test {
     Engine::Device device{Engine::DeviceConfig{.stderrLevel = std::nullopt}};
     Engine::Device::Scope scope{device};
     Encryptor& Make(bool encrypt, std::string secret = "k3yK3y!!") {
-        auto& obj = device.CreateObject("Encryptor");
         device.BeginConstruction();
+        auto& obj = device.CreateObject("Encryptor");
         auto& e = obj.AddComponent<Encryptor>();
         e.encrypt = encrypt;
         e.secret = std::move(secret);
