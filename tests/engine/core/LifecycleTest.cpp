@@ -118,3 +118,50 @@ TEST_F(LifecycleFixture, HandlesGoNullWhenTheObjectIsDestroyed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LifecycleFixture, ActivationAndEnablingAnnounceThemselvesOnce) {
+    auto& parent = device.CreateObject("parent");
+    auto& child = device.CreateObject("child", &parent);
+    auto& p = Add(child, "c");
+    device.RunFrame(0.016f);
+    log.clear();
+    parent.SetActive(false);
+    p.SetEnabled(false);  // already inactive: nothing more to announce
+    parent.SetActive(true);
+    p.SetEnabled(true);
+    EXPECT_EQ(log, (std::vector<std::string>{"c:OnDisable", "c:OnEnable"}));
+}
+
+TEST_F(LifecycleFixture, AFailingHookIsLoggedAndTheFrameGoesOn) {
+    struct Faulty : Component {
+        void Update() override { throw std::runtime_error("bad step"); }
+    };
+    auto capture = device.log.Capture();
+    device.CreateObject("faulty").AddComponent<Faulty>();
+    Add(device.CreateObject("fine"), "fine");
+    device.RunFrame(0.016f);
+    EXPECT_TRUE(capture->Contains(LogLevel::Error, "Update failed: bad step"));
+    EXPECT_NE(std::find(log.begin(), log.end(), "fine:Update"), log.end());
+}
+
+TEST_F(LifecycleFixture, ComponentsAddedDuringUpdateStartInTheNextFrame) {
+    struct Spawner : Component {
+        bool done = false;
+        void Update() override {
+            if (done) return;
+            done = true;
+            auto& p = gameObject().AddComponent<Probe>();
+            p.tag = "late";
+        }
+    };
+    device.CreateObject("s").AddComponent<Spawner>();
+    device.RunFrame(0.016f);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "late:Start"), 0);
+    device.RunFrame(0.016f);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "late:Start"), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "late:Update"), 1);
+}
+
+}  // namespace
