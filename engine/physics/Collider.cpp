@@ -8,7 +8,11 @@ namespace Engine {
 
 int Collider::layer() const { return gameObject().layer(); }
 
-Vec3 Collider::WorldCenter() const { return transform().TransformPoint(center); }
+Vec3 Collider::WorldCenter() const {
+    // most colliders sit at their object's origin: spare the matrix chain
+    if (center == Vec3(0)) return transform().position();
+    return transform().TransformPoint(center);
+}
 
 Rigidbody* Collider::attachedRigidbody() const { return gameObject().GetComponentInParent<Rigidbody>(); }
 

@@ -58,7 +58,8 @@ void Integrate(PhysicsWorld& world, PhysicsWorld::Impl& impl, float h, std::vect
         world.MoveBody(*body, t.position() + delta);
         for (auto& [s, from] : spheres) {
             const Vec3 to = s->WorldCenter();
-            if (glm::length(to - from) > s->WorldShape().radius) swept.push_back({s->instanceId(), from, to});
+            // spheres spaced at most a diameter apart touch every surface they pass, however thin
+            if (glm::length(to - from) > 2 * s->WorldShape().radius) swept.push_back({s->instanceId(), from, to});
         }
     }
 }
@@ -130,7 +131,9 @@ void PhysicsWorld::StepFixed() {
     std::vector<SweptTrigger> swept;
     Integrate(*this, impl, h, swept);
     impl.SyncAll();
-    impl.world.performDiscreteCollisionDetection();
+    // poses and bounds are up to date from the sync: only pairs and contacts are left to compute
+    impl.world.computeOverlappingPairs();
+    impl.dispatcher.dispatchAllCollisionPairs(impl.world.getPairCache(), impl.world.getDispatchInfo(), &impl.dispatcher);
     std::set<ColliderPair> touching = TouchingPairs(impl, swept);
 
     std::vector<ColliderPair> began;

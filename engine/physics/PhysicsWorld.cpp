@@ -53,7 +53,8 @@ bool PhysicsWorld::Impl::CanTouch(const ColliderEntry& a, const ColliderEntry& b
 void PhysicsWorld::Impl::Sync(ColliderEntry& e) {
     Collider& c = *e.collider;
     const ColliderShape dims = c.WorldShape();
-    if (!e.shape || !(dims == e.dims)) {
+    const bool reshaped = !e.shape || !(dims == e.dims);
+    if (reshaped) {
         e.shape = MakeBulletShape(dims);
         e.dims = dims;
         e.object.setCollisionShape(e.shape.get());
@@ -68,13 +69,21 @@ void PhysicsWorld::Impl::Sync(ColliderEntry& e) {
     const bool changed = layer != e.layer || c.isTrigger != e.trigger;
     e.layer = layer;
     e.trigger = c.isTrigger;
-    e.object.setWorldTransform(ToBt(c.WorldCenter(), c.transform().rotation()));
+    const Vec3 center = c.WorldCenter();
+    const Quat rotation = c.transform().rotation();
+    const bool moved = reshaped || center != e.syncedCenter || rotation != e.syncedRotation;
+    if (moved) {
+        e.syncedCenter = center;
+        e.syncedRotation = rotation;
+        e.object.setWorldTransform(ToBt(center, rotation));
+    }
     if (changed) {
         // pairs were filtered with the old rules; re-inserting filters them anew
         world.removeCollisionObject(&e.object);
         world.addCollisionObject(&e.object);
     }
-    world.updateSingleAabb(&e.object);
+    // most colliders are walls that never move: their broadphase entry stays as it is
+    if (moved || changed) world.updateSingleAabb(&e.object);
 }
 
 void PhysicsWorld::Impl::SyncAll() {
@@ -138,7 +147,9 @@ void PhysicsWorld::Add(Collider& c) {
     e.hasBody = body && body->isActiveAndEnabled();
     e.simulated = e.hasBody && !body->isKinematic;
     e.bodyVersion = impl_->bodyVersion;
-    e.object.setWorldTransform(ToBt(c.WorldCenter(), c.transform().rotation()));
+    e.syncedCenter = c.WorldCenter();
+    e.syncedRotation = c.transform().rotation();
+    e.object.setWorldTransform(ToBt(e.syncedCenter, e.syncedRotation));
     impl_->world.addCollisionObject(&e.object);
     impl_->fresh.push_back(e.id);
 }

@@ -11,8 +11,8 @@
 // A pair reports when at least one of the two is a trigger and at least one has a Rigidbody
 // (two static colliders never report), their layers collide, and they belong to different
 // objects. It reports again only after the two have separated (or one was disabled) and meet anew.
-// A trigger sphere on a simulated body that moves more than its radius in one step is swept, so a
-// fast bullet still reports a thin wall it passed through.
+// A trigger sphere on a simulated body that moves more than its diameter in one step is swept, so
+// a fast bullet still reports a thin wall it passed through.
 #include <memory>
 #include <optional>
 #include <vector>

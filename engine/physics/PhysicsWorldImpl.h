@@ -31,6 +31,8 @@ struct ColliderEntry {
     bool hasBody = false;
     bool simulated = false;
     uint64_t bodyVersion = 0;
+    Vec3 syncedCenter{0};
+    Quat syncedRotation{1, 0, 0, 0};
 };
 
 inline ColliderEntry* EntryOf(const btCollisionObject* o) {
