@@ -21,6 +21,10 @@ uint64_t RunHeadless(Engine::Device& device, const RunLimits& limits) {
     while (!stopRequested && !device.quitRequested()) {
         if (limits.frames && frame >= *limits.frames) break;
         if (limits.seconds && device.time.time >= *limits.seconds) break;
+        if (limits.beforeFrame) {
+            Engine::Device::Scope scope(device);
+            device.Guarded("Start-up", nullptr, [&] { limits.beforeFrame(frame); });
+        }
         device.RunFrame(limits.fixedDt);
         ++frame;
         if (limits.speed > 0) {

@@ -2,6 +2,7 @@
 // Drives one device's frames: a fixed frame time, paced to real time times `speed`
 // (0: as fast as possible), until a frame or time limit or a quit request.
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace Engine {
@@ -15,6 +16,8 @@ struct RunLimits {
     float speed = 1.0f;                    ///< [Limit: >= 0] 0 runs unpaced
     std::optional<uint64_t> frames;        ///< stop after this many frames
     std::optional<double> seconds;         ///< stop after this much game time
+    /// Runs before each frame with the number of frames already run.
+    std::function<void(uint64_t)> beforeFrame;
 };
 
 /// Returns the number of frames run.

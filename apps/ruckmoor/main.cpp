@@ -7,9 +7,16 @@
 
 #include <CLI/CLI.hpp>
 
+#include "MatchReport.h"
 #include "RunLoop.h"
 #include "engine/core/Device.h"
 #include "engine/core/Prefs.h"
+#include "engine/net/NetworkManager.h"
+#include "engine/net/RelayTransport.h"
+#include "game/GameSetup.h"
+#include "game/core/NetworkManagerCustom.h"
+#include "game/core/PrefsKeys.h"
+#include "game/ui/MenuDefaults.h"
 
 namespace {
 
@@ -21,6 +28,49 @@ std::optional<Engine::LogLevel> ParseLogLevel(const std::string& text) {
 }
 
 void OnSignal(int) { Ruckmoor::RequestStop(); }
+
+struct MatchOptions {
+    std::string play;      ///< "offline"
+    std::string join;      ///< HOST:PORT
+    std::string name;      ///< stored as the player name
+    std::string gameMode;  ///< TDM or CTF, stored as the game mode
+    int port = -1;         ///< listen and connect port
+    std::string report;    ///< JSON summary written at exit
+};
+
+bool SplitHostPort(const std::string& text, std::string& host, uint16_t& port) {
+    const auto colon = text.find_last_of(':');
+    if (colon == std::string::npos || colon == 0) return false;
+    try {
+        size_t used = 0;
+        const int p = std::stoi(text.substr(colon + 1), &used);
+        if (used != text.size() - colon - 1 || p <= 0 || p > 65535) return false;
+        port = static_cast<uint16_t>(p);
+    } catch (...) {
+        return false;
+    }
+    host = text.substr(0, colon);
+    return true;
+}
+
+// The menu's part until the menu screen exists: missing defaults, then the chosen way to play.
+void BeginPlay(Engine::Device& device, const MatchOptions& options) {
+    Ruckmoor::WriteMissingPreferenceDefaults(device.prefs, device.random);
+    if (!options.name.empty()) device.prefs.SetString(Ruckmoor::PrefsKeys::playerName, options.name);
+    if (options.play == "offline") {
+        device.prefs.SetInt(Ruckmoor::PrefsKeys::networkMode, static_cast<int>(Ruckmoor::NetworkMode::Offline));
+        Ruckmoor::NetworkManagerCustom::StartMatch(Ruckmoor::NetworkMode::Offline);
+    } else if (!options.join.empty()) {
+        std::string host;
+        uint16_t port = 0;
+        SplitHostPort(options.join, host, port);
+        auto* net = device.FindService<Engine::NetworkManager>();
+        auto* relay = net ? dynamic_cast<Engine::RelayTransport*>(net->transport()) : nullptr;
+        if (!relay) throw std::runtime_error("no relay transport to join with");
+        relay->SetConnection(host, port);
+        if (!net->StartClient()) device.log.Error("Could not start a client to " + options.join);
+    }
+}
 
 }  // namespace
 
@@ -47,6 +97,18 @@ int main(int argc, char** argv) {
     app.add_option("--log-level", logLevel, "Lowest level written to standard error")
         ->check(CLI::IsMember({"info", "warning", "error"}));
     app.add_option("--assets", assets, "Folder holding scenes/")->check(CLI::ExistingDirectory);
+    MatchOptions match;
+    auto* play = app.add_option("--play", match.play, "Start playing at once: offline")->check(CLI::IsMember({"offline"}));
+    app.add_option("--join", match.join, "Join the host at HOST:PORT")->excludes(play)->check([](const std::string& v) {
+        std::string host;
+        uint16_t port = 0;
+        return SplitHostPort(v, host, port) ? std::string() : std::string("expected HOST:PORT");
+    });
+    app.add_option("--name", match.name, "Player name (stored)");
+    app.add_option("--game-mode", match.gameMode, "Game mode to host (stored): TDM or CTF")
+        ->check(CLI::IsMember({"TDM", "CTF"}));
+    app.add_option("--port", match.port, "Port a host listens on")->check(CLI::Range(0, 65535));
+    app.add_option("--report", match.report, "Write a JSON summary of the session and match here at exit");
     CLI11_PARSE(app, argc, argv);
 
     if (frames > 0) limits.frames = frames;
@@ -66,13 +128,25 @@ int main(int argc, char** argv) {
     device.settings.LoadFile(configFile);
 
     if (!headless) device.log.Warning("No window backend in this build; running headless");
+    if (match.port >= 0) device.settings.Set(Ruckmoor::NetworkManagerCustom::kPortSetting, match.port);
+    if (!match.gameMode.empty())
+        device.prefs.SetInt(Ruckmoor::PrefsKeys::gameMode, match.gameMode == "CTF" ? 1 : 0);
+
+    Ruckmoor::RegisterGameTypes();
+    Ruckmoor::InstallGameServices(device);
 
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
 
     if (!device.scenes.LoadBuildList(std::filesystem::path(assets) / "scenes" / "build.json")) return 1;
     device.scenes.LoadScene(0);
+    // frame 1 loads the menu, frame 2 starts its components; play begins before frame 3
+    limits.beforeFrame = [&](uint64_t framesRun) {
+        if (framesRun == 2) BeginPlay(device, match);
+    };
     const uint64_t ran = Ruckmoor::RunHeadless(device, limits);
     device.log.Info("Stopped after " + std::to_string(ran) + " frames");
+    const std::string mode = !match.play.empty() ? "Offline" : !match.join.empty() ? "Join" : "Menu";
+    if (!match.report.empty() && !Ruckmoor::WriteMatchReport(device, mode, match.report)) return 1;
     return 0;
 }

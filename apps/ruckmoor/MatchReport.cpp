@@ -1,0 +1,68 @@
+#include "MatchReport.h"
+
+#include <fstream>
+
+#include "engine/core/Device.h"
+#include "engine/net/NetworkManager.h"
+#include "engine/net/NetworkObject.h"
+#include "game/combat/Player.h"
+#include "game/core/GameManager.h"
+
+namespace Ruckmoor {
+
+nlohmann::json BuildMatchReport(Engine::Device& device, const std::string& mode) {
+    Engine::Device::Scope scope(device);
+    nlohmann::json report;
+    report["mode"] = mode;
+    report["scene"] = device.scenes.activeScene().name();
+    const Engine::NetworkManager* net = device.FindService<Engine::NetworkManager>();
+    report["clientId"] = net ? net->LocalClientId() : 0;
+    report["isServer"] = net && net->IsServer();
+    if (net && net->IsServer()) report["connectedClients"] = net->ConnectedClientIds();
+
+    nlohmann::json teams = nlohmann::json::array();
+    if (const GameManager* match = GameManager::GetInstance()) {
+        for (size_t i = 0; i < match->teams.size(); ++i) {
+            const int index = static_cast<int>(i);
+            teams.push_back({{"name", match->teams[i].name},
+                             {"size", index < match->size.Count() ? match->size[index] : 0},
+                             {"score", index < match->score.Count() ? match->score[index] : 0}});
+        }
+    }
+    report["teams"] = teams;
+
+    nlohmann::json characters = nlohmann::json::array();
+    for (Engine::SceneObject* obj : device.AllObjects()) {
+        const Player* player = obj->GetComponent<Player>();
+        const auto* netObject = obj->GetComponent<Engine::NetworkObject>();
+        if (!player || !netObject || !netObject->IsSpawned()) continue;
+        characters.push_back({{"name", player->myName.Value().str()},
+                              {"team", player->teamIndex.Value()},
+                              {"health", player->health.Value()},
+                              {"owner", netObject->OwnerClientId()},
+                              {"bot", false}});
+    }
+    report["characters"] = characters;
+    return report;
+}
+
+bool WriteMatchReport(Engine::Device& device, const std::string& mode, const std::filesystem::path& file) {
+    const nlohmann::json report = BuildMatchReport(device, mode);
+    const auto temp = std::filesystem::path(file.string() + ".tmp");
+    {
+        std::ofstream out(temp);
+        if (!out || !(out << report.dump(2) << "\n")) {
+            device.log.Error("Report: cannot write " + temp.string());
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, file, ec);
+    if (ec) {
+        device.log.Error("Report: cannot write " + file.string() + ": " + ec.message());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace Ruckmoor

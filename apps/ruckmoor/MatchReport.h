@@ -1,0 +1,23 @@
+#pragma once
+// The JSON summary of a device's session and match, written at exit for tests and operators.
+// Fields are only ever added, never renamed:
+//   {"mode": "Offline", "scene": "TDM_Yard", "clientId": 0, "isServer": true,
+//    "connectedClients": [0, 1],                       (server only)
+//    "teams": [{"name": "Red", "size": 1, "score": 0}],
+//    "characters": [{"name": "Ada", "team": 0, "health": 10, "owner": 0, "bot": false}]}
+#include <filesystem>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace Engine {
+class Device;
+}
+
+namespace Ruckmoor {
+
+nlohmann::json BuildMatchReport(Engine::Device& device, const std::string& mode);
+/// Writes the report; false (logged) when the file cannot be written.
+bool WriteMatchReport(Engine::Device& device, const std::string& mode, const std::filesystem::path& file);
+
+}  // namespace Ruckmoor

@@ -1,0 +1,62 @@
+#include "game/GameSetup.h"
+
+#include <memory>
+#include <mutex>
+
+#include "engine/core/Device.h"
+#include "engine/core/SceneFile.h"
+#include "engine/core/Template.h"
+#include "engine/nav/NavComponents.h"
+#include "engine/nav/NavMesh.h"
+#include "engine/net/NetworkManager.h"
+#include "engine/net/NetworkObject.h"
+#include "engine/net/NetworkTransform.h"
+#include "engine/net/RelayTransport.h"
+#include "engine/physics/PhysicsComponents.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "game/content/SoldierTemplate.h"
+#include "game/core/Encryptor.h"
+#include "game/core/GameManager.h"
+#include "game/core/NetworkManagerCustom.h"
+#include "game/presentation/Pool.h"
+#include "game/presentation/PoolManager.h"
+
+namespace Ruckmoor {
+
+namespace {
+void RegisterNetworkLoaders() {
+    Engine::ComponentFactory::Register("NetworkObject", [](Engine::SceneObject& obj, const nlohmann::json&,
+                                                           Engine::SceneLoadContext&) {
+        obj.AddComponent<Engine::NetworkObject>();
+    });
+    Engine::ComponentFactory::Register("NetworkTransform", [](Engine::SceneObject& obj, const nlohmann::json& j,
+                                                              Engine::SceneLoadContext&) {
+        obj.AddComponent<Engine::NetworkTransform>().sendRate = Engine::ReadFloat(j, "sendRate", 30);
+    });
+}
+}  // namespace
+
+void RegisterGameTypes() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Engine::RegisterPhysicsComponents();
+        Engine::RegisterNavComponents();
+        RegisterNetworkLoaders();
+        Engine::TemplateRegistry::Register(SoldierTemplate());
+        Encryptor::RegisterComponent();
+        GameManager::RegisterComponent();
+        NetworkManagerCustom::RegisterComponent();
+        Pool::RegisterComponent();
+        PoolManager::RegisterComponent();
+    });
+}
+
+void InstallGameServices(Engine::Device& device) {
+    Engine::Device::Scope scope(device);
+    auto& net = device.AddService<Engine::NetworkManager>(device);
+    net.SetTransport(std::make_unique<Engine::RelayTransport>(device.settings));
+    device.AddService<Engine::PhysicsWorld>();
+    device.AddService<Engine::NavMesh>();
+}
+
+}  // namespace Ruckmoor

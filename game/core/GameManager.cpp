@@ -1,0 +1,209 @@
+#include "game/core/GameManager.h"
+
+#include <stdexcept>
+
+#include "engine/core/Device.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneFile.h"
+#include "engine/net/NetworkManager.h"
+#include "engine/net/NetworkObject.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/render/Material.h"
+#include "game/combat/Player.h"
+#include "game/core/JoinMessage.h"
+#include "game/core/NetworkManagerCustom.h"
+
+namespace Ruckmoor {
+
+namespace {
+struct GameManagerSlot {
+    Engine::Handle<GameManager> instance;
+};
+
+const Team& TeamAt(const std::vector<Team>& teams, int index) {
+    if (index < 0 || index >= static_cast<int>(teams.size()))
+        throw std::out_of_range("team index " + std::to_string(index) + " is outside the teams");
+    return teams[static_cast<size_t>(index)];
+}
+
+// Points per kind of score: kills count in both modes, captures only in capture the flag.
+int Points(GameMode mode, ScoreType type) {
+    switch (mode) {
+        case GameMode::TDM: return type == ScoreType::Kill ? 1 : 0;
+        case GameMode::CTF: return type == ScoreType::Kill ? 1 : 10;
+    }
+    return 0;
+}
+}  // namespace
+
+GameManager* GameManager::GetInstance() { return Engine::Device::Current().Local<GameManagerSlot>().instance.Get(); }
+
+bool GameManager::isMaster() {
+    const Engine::NetworkManager* net = Engine::NetworkManager::Current();
+    return net && net->IsServer();
+}
+
+void GameManager::Awake() { device().Local<GameManagerSlot>().instance = this; }
+
+void GameManager::OnDestroy() {
+    auto& slot = device().Local<GameManagerSlot>();
+    if (slot.instance.Get() == this) slot.instance.Reset();
+}
+
+void GameManager::OnNetworkSpawn() {
+    if (IsServer() && size.Count() != static_cast<int>(teams.size()) && !teams.empty()) {
+        for (size_t i = 0; i < teams.size(); ++i) {
+            size.Add(0);
+            score.Add(0);
+        }
+    }
+    if (IsGameOver()) {
+        // the match is over: this device leaves instead of joining
+        if (NetworkManagerCustom* session = NetworkManagerCustom::GetInstance()) session->HostQuit();
+        return;
+    }
+    Engine::Bytes joinMessage;
+    try {
+        joinMessage = NetworkManagerCustom::GetJoinMessage();
+    } catch (const std::exception& e) {
+        Engine::LogError(std::string("No join message for this device: ") + e.what(), gameObject().name());
+        return;
+    }
+    AddPlayerServerRpc(std::optional<Engine::Bytes>(std::move(joinMessage)), networkManager()->LocalClientId());
+}
+
+void GameManager::AddPlayer(uint64_t sender, const std::optional<Engine::Bytes>& data, uint64_t clientId) {
+    if (clientId != sender) {
+        Engine::LogWarning("AddPlayer from client " + std::to_string(sender) + " names client " +
+                           std::to_string(clientId) + "; ignored");
+        return;
+    }
+    JoinMessage message;
+    try {
+        message = DecodeJoinMessage(data ? *data : Engine::Bytes{});
+    } catch (const std::exception& e) {
+        Engine::LogError(std::string("AddPlayer: ") + e.what());
+        return;
+    }
+    if (message.playerName.empty()) {
+        Engine::LogInfo("AddPlayer called with empty player name!");
+        return;
+    }
+    NetworkManagerCustom* session = NetworkManagerCustom::GetInstance();
+    if (!session) {
+        Engine::LogError("AddPlayer: there is no session manager");
+        return;
+    }
+    const auto& templates = session->playerTemplates;
+    if (message.templateId < 0 || message.templateId >= static_cast<int>(templates.size()) ||
+        !templates[static_cast<size_t>(message.templateId)]) {
+        Engine::LogError("AddPlayer: template " + std::to_string(message.templateId) + " does not exist");
+        return;
+    }
+    const int team = GetTeamFill();
+    const Engine::Vec3 position = GetSpawnPosition(team);
+    Engine::SceneObject& copy =
+        device().Instantiate(*templates[static_cast<size_t>(message.templateId)], position, Engine::QuatIdentity());
+    Player* player = copy.GetComponent<Player>();
+    auto* netObject = copy.GetComponent<Engine::NetworkObject>();
+    if (!player || !netObject) {
+        Engine::LogError("AddPlayer: the template has no Player or NetworkObject", copy.name());
+        device().Destroy(copy);
+        return;
+    }
+    size.Set(team, size[team] + 1);
+    netObject->SpawnAsPlayerObject(clientId, false);
+    // written after the spawn: other devices first see an unnamed character of team 0
+    player->myName = Engine::FixedText32(message.playerName);
+    player->teamIndex = team;
+}
+
+int GameManager::GetTeamFill() const {
+    // lists shorter than the teams are an error for the caller (operator[] throws)
+    int candidate = 0;
+    for (int i = 0; i < static_cast<int>(teams.size()); ++i)
+        if (size[i] < size[candidate]) candidate = i;
+    return candidate;
+}
+
+Engine::Vec3 GameManager::GetSpawnPosition(int teamIndex) const {
+    const Team& team = TeamAt(teams, teamIndex);
+    Engine::SceneObject* spawn = team.spawn.Get();
+    if (!spawn) throw std::runtime_error("team " + team.name + " has no spawn point");
+    const Engine::Vec3 p = spawn->transform().position();
+    const auto* box = spawn->GetComponent<Engine::BoxCollider>();
+    if (!box) return p;
+    const Engine::Bounds bounds = box->bounds();
+    Engine::Random& random = device().random;
+    Engine::Vec3 point = p;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        point = {random.Range(bounds.min().x, bounds.max().x), p.y, random.Range(bounds.min().z, bounds.max().z)};
+        if (bounds.Contains(point)) break;
+    }
+    return point;  // the last attempt even when none lay inside (the spawn's height is outside the box)
+}
+
+void GameManager::AddScore(ScoreType type, int teamIndex) {
+    if (teamIndex < 0 || teamIndex >= score.Count())
+        throw std::out_of_range("no score for team " + std::to_string(teamIndex));
+    const int points = Points(gameMode, type);
+    if (points != 0) score.Set(teamIndex, score[teamIndex] + points);
+}
+
+bool GameManager::IsGameOver() const {
+    for (int i = 0; i < static_cast<int>(teams.size()); ++i)
+        if (score[i] >= maxScore) return true;
+    return false;
+}
+
+int GameManager::AddBufferedCollectible(uint64_t id, Engine::Vec3 position, uint64_t tarId) {
+    int index = collects.Count();
+    for (int i = 0; i < collects.Count(); ++i)
+        if (collects[i].objId == id) {
+            index = i;
+            break;
+        }
+    const CollectibleState entry{id, tarId, position};
+    if (index < collects.Count())
+        collects.Set(index, entry);
+    else
+        collects.Add(entry);
+    return index;
+}
+
+void GameManager::RegisterComponent() {
+    // {"type": "GameManager", "gameMode": "TDM", "friendlyFire": false, "maxScore": 50, "respawnTime": 5,
+    //  "teams": [{"name": "Red", "color": "#C8372D", "spawn": "Teams/RedSpawn"}, ...]}
+    Engine::ComponentFactory::Register("GameManager", [](Engine::SceneObject& obj, const nlohmann::json& j,
+                                                         Engine::SceneLoadContext& ctx) {
+        const std::string mode = Engine::ReadString(j, "gameMode", "TDM");
+        if (mode != "TDM" && mode != "CTF") throw Engine::SceneFileError("field \"gameMode\" must be TDM or CTF");
+        std::vector<Team> teams;
+        std::vector<std::string> spawnPaths;
+        if (auto it = j.find("teams"); it != j.end()) {
+            if (!it->is_array()) throw Engine::SceneFileError("field \"teams\" must be an array");
+            for (const auto& t : *it) {
+                Team team;
+                team.name = Engine::ReadString(t, "name");
+                team.material = Engine::Material::Create("Team" + team.name, Engine::ReadColor(t, "color", glm::vec4(1)));
+                teams.push_back(std::move(team));
+                spawnPaths.push_back(Engine::ReadString(t, "spawn"));
+            }
+        }
+        auto& gm = obj.AddComponent<GameManager>();
+        gm.gameMode = mode == "CTF" ? GameMode::CTF : GameMode::TDM;
+        gm.friendlyFire = Engine::ReadBool(j, "friendlyFire", false);
+        gm.maxScore = Engine::ReadInt(j, "maxScore", 50);
+        gm.respawnTime = Engine::ReadInt(j, "respawnTime", 5);
+        gm.teams = std::move(teams);
+        ctx.Defer([&gm, &ctx, spawnPaths] {
+            for (size_t i = 0; i < spawnPaths.size(); ++i) {
+                Engine::SceneObject* spawn = ctx.Find(spawnPaths[i]);
+                if (!spawn) throw Engine::SceneFileError("team spawn \"" + spawnPaths[i] + "\" is not in the scene");
+                gm.teams[i].spawn = spawn;
+            }
+        });
+    });
+}
+
+}  // namespace Ruckmoor

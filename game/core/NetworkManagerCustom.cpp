@@ -1,0 +1,272 @@
+#include "game/core/NetworkManagerCustom.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <stdexcept>
+
+#include "engine/core/Device.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneFile.h"
+#include "engine/net/NetworkManager.h"
+#include "engine/net/RelayTransport.h"
+#include "game/combat/Player.h"
+#include "game/core/Encryptor.h"
+#include "game/core/GameManager.h"
+#include "game/core/JoinMessage.h"
+#include "game/core/PrefsKeys.h"
+#include "game/core/SessionFlags.h"
+
+namespace Ruckmoor {
+
+namespace {
+struct SessionSlot {
+    Engine::Handle<NetworkManagerCustom> instance;
+    SessionFlags flags;
+};
+
+std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+// A 16-bit signed decimal; surrounding white space and a leading sign are allowed.
+int16_t ParseInt16(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    const auto last = text.find_last_not_of(" \t\r\n");
+    std::string s = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+    if (!s.empty() && s[0] == '+') s.erase(0, 1);
+    int value = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (s.empty() || ec != std::errc() || end != s.data() + s.size() || value < INT16_MIN || value > INT16_MAX)
+        throw std::invalid_argument("the stored character choice is not a 16-bit number");
+    return static_cast<int16_t>(value);
+}
+}  // namespace
+
+SessionFlags& Flags() { return Engine::Device::Current().Local<SessionSlot>().flags; }
+
+NetworkManagerCustom* NetworkManagerCustom::GetInstance() {
+    return Engine::Device::Current().Local<SessionSlot>().instance.Get();
+}
+
+Engine::NetworkManager& NetworkManagerCustom::Session() const {
+    Engine::NetworkManager* net = device().FindService<Engine::NetworkManager>();
+    if (!net) throw std::runtime_error("this device has no network session");
+    return *net;
+}
+
+void NetworkManagerCustom::Awake() {
+    auto& slot = device().Local<SessionSlot>();
+    if (NetworkManagerCustom* other = slot.instance.Get(); other && other != this) {
+        device().Destroy(gameObject());  // one session manager per device: the newer copy goes
+        return;
+    }
+    slot.instance = this;
+    gameObject().DontDestroyOnLoad();
+}
+
+void NetworkManagerCustom::Start() {
+    if (GetInstance() != this) return;
+    Engine::NetworkManager& net = Session();
+    failureSub_ = net.OnTransportFailure.Subscribe([] { Engine::LogInfo("####OnTransportFailure2"); });
+    if (auto* relay = dynamic_cast<Engine::RelayTransport*>(net.transport())) relay->errorHook = &OnRelayErrors;
+    AddNetworkManagerCallbacks();
+}
+
+void NetworkManagerCustom::AddNetworkManagerCallbacks() {
+    Engine::NetworkManager* net = device().FindService<Engine::NetworkManager>();
+    if (!net) return;
+    RemoveNetworkManagerCallbacks();  // never doubled
+    startedSub_ = net->OnServerStarted.Subscribe([this] { OnStartServer(); });
+    connectSub_ = net->OnClientConnected.Subscribe([this](Engine::ClientId id) { OnClientConnect(id); });
+    disconnectSub_ = net->OnClientDisconnected.Subscribe([this](Engine::ClientId id) { OnClientDisconnect(id); });
+}
+
+void NetworkManagerCustom::RemoveNetworkManagerCallbacks() {
+    Engine::NetworkManager* net = device().FindService<Engine::NetworkManager>();
+    if (!net) return;
+    net->OnServerStarted.Unsubscribe(startedSub_);
+    net->OnClientConnected.Unsubscribe(connectSub_);
+    net->OnClientDisconnected.Unsubscribe(disconnectSub_);
+    startedSub_ = connectSub_ = disconnectSub_ = 0;
+}
+
+void NetworkManagerCustom::OnDestroy() {
+    if (GetInstance() != this) return;
+    RemoveNetworkManagerCallbacks();
+    if (Engine::NetworkManager* net = device().FindService<Engine::NetworkManager>()) {
+        net->OnTransportFailure.Unsubscribe(failureSub_);
+        if (auto* relay = dynamic_cast<Engine::RelayTransport*>(net->transport())) {
+            relay->OnServerPrepared.Unsubscribe(preparedSub_);
+            relay->errorHook = nullptr;
+        }
+        // leaving a match destroys the session manager, which ends any running session
+        if (net->IsListening()) net->Shutdown();
+    }
+    device().Local<SessionSlot>().instance.Reset();
+}
+
+void NetworkManagerCustom::StartMatch(NetworkMode mode) {
+    NetworkManagerCustom* self = GetInstance();
+    if (!self) throw std::runtime_error("StartMatch: there is no session manager");
+    switch (mode) {
+        case NetworkMode::Online:
+            Engine::LogError("Online play is not available in this build");
+            break;
+        case NetworkMode::LAN:
+            Engine::LogError("LAN play is not available in this build");
+            break;
+        case NetworkMode::Offline:
+            Flags().startingClient = false;
+            self->CreateMatch();
+            break;
+    }
+}
+
+std::vector<std::string> NetworkManagerCustom::MatchSceneCandidates(const std::vector<Engine::SceneInfo>& buildList,
+                                                                    const std::string& modeName) {
+    std::vector<std::string> candidates;
+    for (const auto& scene : buildList) {
+        const size_t slash = scene.path.find_last_of('/');
+        std::string file = slash == std::string::npos ? scene.path : scene.path.substr(slash + 1);
+        if (file.rfind(modeName, 0) != 0) continue;
+        const size_t dot = file.find_last_of('.');
+        if (dot != std::string::npos && dot > 0) file.erase(dot);
+        candidates.push_back(file);
+    }
+    candidates.push_back("Game");  // always a candidate, and the only one when nothing matches
+    return candidates;
+}
+
+void NetworkManagerCustom::CreateMatch() {
+    const std::string modeName = GameModeName(device().prefs.GetInt(PrefsKeys::gameMode));
+    const std::vector<std::string> candidates = MatchSceneCandidates(device().scenes.buildList(), modeName);
+    Flags().isHost = true;
+    onlineScene = candidates[static_cast<size_t>(device().random.Range(0, static_cast<int>(candidates.size())))];
+
+    Engine::NetworkManager& net = Session();
+    transport = dynamic_cast<Engine::RelayTransport*>(net.transport());
+    if (!transport) throw std::runtime_error("CreateMatch: the configured transport is not a relay transport");
+    const int port = device().settings.GetInt(kPortSetting, kDefaultPort);
+    transport->config().listenPort = static_cast<uint16_t>(port);
+    transport->SetConnection("127.0.0.1", static_cast<uint16_t>(port));
+    transport->OnServerPrepared.Unsubscribe(preparedSub_);
+    preparedSub_ = transport->OnServerPrepared.Subscribe(
+        [this](const std::string& address, uint16_t relayPort) { OnServerPrepared(address, relayPort); });
+    if (!net.StartHost()) Engine::LogError("CreateMatch: the host could not be started");
+}
+
+void NetworkManagerCustom::OnStartServer() {
+    Engine::NetworkManager& net = Session();
+    for (const Engine::Template* t : playerTemplates)
+        if (t) net.AddInstanceHandler(t->id(), this);
+    net.LoadScene(onlineScene);
+}
+
+void NetworkManagerCustom::OnClientConnect(Engine::ClientId clientId) {
+    if (clientId != 0) Flags().hideBots = true;
+    Engine::NetworkManager& net = Session();
+    if (!net.IsServer()) return;
+    const size_t count = net.ConnectedClientIds().size();
+    if (count > static_cast<size_t>(maximumPlayers)) net.DisconnectClient(clientId);
+}
+
+void NetworkManagerCustom::OnClientDisconnect(Engine::ClientId clientId) {
+    Engine::NetworkManager& net = Session();
+    if (clientId == 0 && !net.IsConnectedClient()) {
+        Engine::LogInfo(
+            "Timeout: did not find any matches on the Master Client we are connecting to. Creating our own room...");
+        net.Shutdown();
+        CallLater(1.0f, [this] { CreateMatch(); });
+        return;
+    }
+    if (clientId == 0) {
+        CallLater(1.0f, [this] { CreateMatch(); });
+        Flags().hideBots = false;
+    }
+}
+
+void NetworkManagerCustom::OnClientDisconnect(Engine::NetworkObject* net) {
+    if (!net || !net->IsPlayerObject()) return;
+    Engine::SceneObject& character = net->gameObject();
+    Player* player = character.GetComponent<Player>();
+    if (GameManager* match = GameManager::GetInstance(); match && player) {
+        const int team = player->teamIndex;
+        if (team >= 0 && team < match->size.Count()) match->size.Set(team, match->size[team] - 1);
+    }
+    try {
+        if (net->IsSpawned()) net->Despawn(false);
+    } catch (const std::exception&) {
+        // the network layer may already have despawned it
+    }
+    if (player) player->SetEnabled(false);
+    character.SetActive(false);
+}
+
+void NetworkManagerCustom::OnServerPrepared(const std::string& relayAddress, uint16_t relayPort) {
+    currentIP = relayAddress;
+    currentPort = relayPort;
+}
+
+void NetworkManagerCustom::Update() {
+    SessionFlags& flags = Flags();
+    if (!flags.weHaveHostConnectErrors) return;
+    Engine::NetworkManager& net = Session();
+    if (net.ShutdownInProgress()) return;
+    flags.weHaveHostConnectErrors = false;
+    CreateMatch();
+    flags.hideBots = false;
+}
+
+void NetworkManagerCustom::OnRelayErrors(const std::string& message) {
+    Engine::LogError("##ERROR INTERCEPTED## " + message);
+    const std::string lower = Lower(message);
+    SessionFlags& flags = Flags();
+    if ((lower.find("no response received from host") != std::string::npos ||
+         lower.find("bad request") != std::string::npos) &&
+        flags.startingClient) {
+        flags.startingClient = false;
+        if (Engine::NetworkManager* net = Engine::NetworkManager::Current()) net->Shutdown(true);
+        flags.weHaveHostConnectErrors = true;
+    }
+}
+
+void NetworkManagerCustom::HostQuit() {
+    if (Flags().isHost) return;  // a hosting device's match is withdrawn through the matchmaker
+    if (Engine::NetworkManager* net = device().FindService<Engine::NetworkManager>()) net->Shutdown();
+}
+
+Engine::Bytes NetworkManagerCustom::GetJoinMessage() {
+    Engine::Device& device = Engine::Device::Current();
+    JoinMessage message;
+    message.templateId = ParseInt16(Encryptor::Decrypt(device.prefs.GetString(PrefsKeys::activeTank)));
+    message.playerName = device.prefs.GetString(PrefsKeys::playerName);
+    return EncodeJoinMessage(message);
+}
+
+Engine::NetworkObject* NetworkManagerCustom::Instantiate(uint64_t ownerClientId, Engine::Vec3 position,
+                                                        Engine::Quat rotation) {
+    Engine::LogInfo("###Instantiate " + std::to_string(ownerClientId));
+    if (playerTemplates.empty() || !playerTemplates[0]) return nullptr;
+    Engine::SceneObject& copy = device().Instantiate(*playerTemplates[0], position, rotation);
+    return copy.GetComponent<Engine::NetworkObject>();
+}
+
+void NetworkManagerCustom::RegisterComponent() {
+    Engine::ComponentFactory::Register("NetworkManagerCustom", [](Engine::SceneObject& obj, const nlohmann::json& j,
+                                                                  Engine::SceneLoadContext&) {
+        std::vector<const Engine::Template*> templates;
+        if (auto it = j.find("playerTemplates"); it != j.end()) {
+            if (!it->is_array()) throw Engine::SceneFileError("field \"playerTemplates\" must be an array of names");
+            for (const auto& name : *it) {
+                const Engine::Template* t = name.is_string() ? Engine::TemplateRegistry::Find(name.get<std::string>()) : nullptr;
+                if (!t) throw Engine::SceneFileError("unknown player template " + name.dump());
+                templates.push_back(t);
+            }
+        }
+        obj.AddComponent<NetworkManagerCustom>().playerTemplates = std::move(templates);
+    });
+}
+
+}  // namespace Ruckmoor

@@ -1,0 +1,83 @@
+#pragma once
+// The program's session manager: starts play by network mode, chooses and loads the match scene
+// when this device hosts, builds the join message, limits the connected clients, reacts to
+// connects and disconnects, and recovers from failed client starts by hosting a match of its
+// own. It is also the instance handler of the player character templates. One per device; its
+// object survives scene loads.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "engine/core/Template.h"
+#include "engine/net/InstanceHandler.h"
+#include "engine/net/NetworkObject.h"
+#include "game/core/Enums.h"
+
+namespace Engine {
+class NetworkManager;
+class RelayTransport;
+}  // namespace Engine
+
+namespace Ruckmoor {
+
+class NetworkManagerCustom : public Engine::Component, public Engine::InstanceHandler {
+public:
+    /// Settings key of the port a host listens on and clients connect to.
+    static constexpr const char* kPortSetting = "net.port";
+    static constexpr uint16_t kDefaultPort = 7777;
+
+    std::vector<const Engine::Template*> playerTemplates;  ///< indexed by the join message's templateId
+    std::string onlineScene;                               ///< chosen by the last CreateMatch
+    static constexpr int32_t maximumPlayers = 10;          ///< the host's own client counts
+    std::string BackUpIP;
+    std::string BackUpPort;
+    Engine::RelayTransport* transport = nullptr;
+    std::string currentIP;
+    int32_t currentPort = 0;
+
+    static NetworkManagerCustom* GetInstance();
+
+    static void StartMatch(NetworkMode mode);
+    /// Chooses a match scene and starts hosting. Throws when the transport is not a relay.
+    void CreateMatch();
+    void HostQuit();
+    /// The encoded join message of this device. Throws when the stored character does not decrypt
+    /// to a number or there is no encryptor.
+    static Engine::Bytes GetJoinMessage();
+    /// The relay transport's error hook.
+    static void OnRelayErrors(const std::string& message);
+
+    void OnStartServer();
+    void OnClientConnect(Engine::ClientId clientId);
+    void OnClientDisconnect(Engine::ClientId clientId);
+    /// The instance handler's destroy: a player's character left the network.
+    void OnClientDisconnect(Engine::NetworkObject* net);
+    void OnServerPrepared(const std::string& relayAddress, uint16_t relayPort);
+
+    // InstanceHandler
+    Engine::NetworkObject* Instantiate(uint64_t ownerClientId, Engine::Vec3 position, Engine::Quat rotation) override;
+    void Destroy(Engine::NetworkObject& object) override { OnClientDisconnect(&object); }
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    /// The scenes a match may load for a mode: those of the build list whose file name begins
+    /// with the mode's name (extension dropped), then "Game".
+    static std::vector<std::string> MatchSceneCandidates(const std::vector<Engine::SceneInfo>& buildList,
+                                                         const std::string& modeName);
+
+    static void RegisterComponent();
+
+private:
+    void AddNetworkManagerCallbacks();
+    void RemoveNetworkManagerCallbacks();
+    Engine::NetworkManager& Session() const;
+
+    Engine::SubscriptionId startedSub_ = 0, connectSub_ = 0, disconnectSub_ = 0, failureSub_ = 0, preparedSub_ = 0;
+};
+
+}  // namespace Ruckmoor
