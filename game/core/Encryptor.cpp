@@ -8,14 +8,24 @@
 namespace Ruckmoor {
 
 namespace {
+// The settings outlive the menu scene's object: the match scene still encrypts with them.
 struct EncryptorSlot {
     Engine::Handle<Encryptor> instance;
+    bool created = false;
+    bool encrypt = false;
+    std::string secret;
 };
 
-Encryptor& Require() {
-    Encryptor* e = Encryptor::GetInstance();
-    if (!e) throw EncryptorError("no Encryptor has been created");
-    return *e;
+struct CipherSettings {
+    bool encrypt;
+    std::string secret;
+};
+
+CipherSettings Require() {
+    auto& slot = Engine::Device::Current().Local<EncryptorSlot>();
+    if (Encryptor* e = slot.instance.Get()) return {e->encrypt, e->secret};
+    if (!slot.created) throw EncryptorError("no Encryptor has been created");
+    return {slot.encrypt, slot.secret};
 }
 
 // Invalid sequences become U+FFFD, as a lenient UTF-8 decoder does.
@@ -49,11 +59,15 @@ Encryptor* Encryptor::GetInstance() { return Engine::Device::Current().Local<Enc
 
 void Encryptor::Awake() {
     if (secret.empty()) secret = device().settings.GetString(kSecretSetting, kDefaultSecret);
-    device().Local<EncryptorSlot>().instance = this;
+    auto& slot = device().Local<EncryptorSlot>();
+    slot.instance = this;
+    slot.created = true;
+    slot.encrypt = encrypt;
+    slot.secret = secret;
 }
 
 std::string Encryptor::Encrypt(const std::string& value) {
-    Encryptor& e = Require();
+    const CipherSettings e = Require();
     if (!e.encrypt) return value;
     const std::string plain = value + Engine::DeviceUniqueIdentifier();
     try {
@@ -65,7 +79,7 @@ std::string Encryptor::Encrypt(const std::string& value) {
 }
 
 std::string Encryptor::Decrypt(const std::string& value) {
-    Encryptor& e = Require();
+    const CipherSettings e = Require();
     if (!e.encrypt) return value;
     std::string text;
     try {

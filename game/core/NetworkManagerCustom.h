@@ -10,9 +10,11 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
+#include "engine/core/Scene.h"
 #include "engine/core/Template.h"
 #include "engine/net/InstanceHandler.h"
 #include "engine/net/NetworkObject.h"
+#include "engine/net/Wire.h"
 #include "game/core/Enums.h"
 
 namespace Engine {
