@@ -179,6 +179,7 @@ void NetworkManagerCustom::OnClientDisconnect(Engine::ClientId clientId) {
             "Timeout: did not find any matches on the Master Client we are connecting to. Creating our own room...");
         net.Shutdown();
         CallLater(1.0f, [this] { CreateMatch(); });
+        Flags().hideBots = false;  // this device falls back to hosting its own match
         return;
     }
     if (clientId == 0) {

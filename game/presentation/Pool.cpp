@@ -6,6 +6,8 @@
 #include "engine/core/Device.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneFile.h"
+#include "engine/net/NetworkManager.h"
+#include "engine/net/NetworkObject.h"
 #include "game/presentation/PoolManager.h"
 
 namespace Ruckmoor {
@@ -31,10 +33,27 @@ void Remove(std::vector<Engine::Handle<SceneObject>>& list, const SceneObject& o
 
 void Pool::SetUp() {
     if (!prefab) return;
-    PoolManager::Add(*this);
+    if (!PoolManager::Add(*this)) return;  // a refused pool never hands out instances
+    // Registered for every pooled template: the layer asks only for networked ones.
+    if (auto* net = device().FindService<Engine::NetworkManager>()) net->AddInstanceHandler(prefab->id(), this);
 }
 
-void Pool::Start() { PreLoad(); }
+void Pool::Start() {
+    auto* own = gameObject().GetComponent<Engine::NetworkObject>();
+    auto* net = device().FindService<Engine::NetworkManager>();
+    if (own && net && net->IsServer() && !own->IsSpawned()) own->Spawn(true);
+    PreLoad();
+}
+
+void Pool::OnDestroy() {
+    auto* net = device().FindService<Engine::NetworkManager>();
+    if (net && prefab && net->FindInstanceHandler(prefab->id()) == this) net->RemoveInstanceHandler(prefab->id());
+}
+
+Engine::NetworkObject* Pool::Instantiate(uint64_t, Engine::Vec3 position, Engine::Quat rotation) {
+    SceneObject* obj = Spawn(position, rotation);
+    return obj ? obj->GetComponent<Engine::NetworkObject>() : nullptr;
+}
 
 SceneObject& Pool::CreateInstance() {
     const int number = totalCount() + 1;  // taken before the instance joins a list

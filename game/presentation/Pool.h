@@ -8,6 +8,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Template.h"
+#include "engine/net/InstanceHandler.h"
 #include "game/presentation/PoolTimeObject.h"
 
 namespace Ruckmoor {
@@ -15,7 +16,9 @@ namespace Ruckmoor {
 inline const Engine::Message kOnSpawn{"OnSpawn"};
 inline const Engine::Message kOnDespawn{"OnDespawn"};
 
-class Pool : public Engine::Component {
+/// For networked templates the pool is also the network layer's instance handler, so every device
+/// draws replicated instances from its own pool.
+class Pool : public Engine::Component, public Engine::InstanceHandler {
 public:
     const Engine::Template* prefab = nullptr;  ///< the template this pool instantiates
     int preLoad = 0;                           ///< created ahead at start; kept by DestroyUnused(true)
@@ -39,8 +42,14 @@ public:
     void DestroyCount(int count);
     bool IsActive(const Engine::SceneObject& instance) const;
 
+    /// Instance handler: an instance from this pool at the pose (the owner is not used).
+    Engine::NetworkObject* Instantiate(uint64_t ownerClientId, Engine::Vec3 position, Engine::Quat rotation) override;
+    /// Instance handler: nothing; each device returns its instances itself (timed despawns).
+    void Destroy(Engine::NetworkObject&) override {}
+
     void Awake() override { SetUp(); }
     void Start() override;
+    void OnDestroy() override;
 
     static void RegisterComponent();
 

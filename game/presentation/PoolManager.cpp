@@ -22,16 +22,17 @@ PoolManager::Table::iterator PoolManager::Find(const Engine::Template& prefab) {
     return std::find_if(pools.begin(), pools.end(), [&](const auto& e) { return e.first->id() == prefab.id(); });
 }
 
-void PoolManager::Add(Pool& pool) {
+bool PoolManager::Add(Pool& pool) {
     if (!pool.prefab) {
         Engine::LogError("Prefab of pool: " + pool.gameObject().name() + " is empty! Can't add pool to Pools Dictionary.");
-        return;
+        return false;
     }
     if (Find(*pool.prefab) != Pools().end()) {
         Engine::LogError("Pool with prefab " + pool.prefab->name() + " has already been added to Pools Dictionary.");
-        return;
+        return false;
     }
     Pools().emplace_back(pool.prefab, &pool);
+    return true;
 }
 
 void PoolManager::CreatePool(const Engine::Template& prefab, int preLoad, bool limit, int maxCount) {

@@ -22,7 +22,8 @@ public:
     using Table = std::vector<std::pair<const Engine::Template*, Engine::Handle<Pool>>>;
     static Table& Pools();
 
-    static void Add(Pool& pool);
+    /// False (logged) when the pool has no template or its template is already registered.
+    static bool Add(Pool& pool);
     static void CreatePool(const Engine::Template& prefab, int preLoad, bool limit, int maxCount);
     static Engine::SceneObject* Spawn(const Engine::Template& prefab, Engine::Vec3 position, Engine::Quat rotation);
     /// `time` of 0 or less returns the instance at once.

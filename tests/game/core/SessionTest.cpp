@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include "engine/net/NetworkObject.h"
+#include "engine/physics/BoxCollider.h"
+#include "game/core/JoinMessage.h"
+#include "game/core/SessionFlags.h"
+#include "tests/game/GameTestWorld.h"
+
+using namespace Ruckmoor;
+using Ruckmoor::Testing::GameTestWorld;
+using Engine::LogLevel;
+
+namespace {
+
+int TeamOf(Engine::Device& d) { return GameTestWorld::LocalCharacter(d)->teamIndex; }
+
+TEST(SessionTest, AnOfflineHostAdmitsItselfIntoTeamZeroInsideItsSpawnArea) {
+    GameTestWorld world(0);
+    world.HostOffline();
+    Player* me = GameTestWorld::LocalCharacter(world.host());
+    ASSERT_NE(me, nullptr);
+    EXPECT_EQ(me->myName.Value().str(), "Host");
+    EXPECT_EQ(me->teamIndex.Value(), 0);
+    EXPECT_EQ(GameTestWorld::Sizes(world.host()), (std::vector<int>{1, 0}));
+    GameTestWorld::On(world.host(), [&] {
+        EXPECT_TRUE(Flags().isHost);
+        GameManager* gm = GameManager::GetInstance();
+        const Engine::Bounds area = gm->teams[0].spawn->GetComponent<Engine::BoxCollider>()->bounds();
+        const Engine::Vec3 at = me->transform().position();
+        EXPECT_TRUE(area.Contains(at)) << at.x << " " << at.y << " " << at.z;
+        const std::string scene = world.host().scenes.activeScene().name();
+        EXPECT_TRUE(scene == "TDM_Yard" || scene == "Game") << scene;
+    });
+}
+
+TEST(SessionTest, ClientsJoinTheLeastFilledTeamAndEveryoneSeesTheRoster) {
+    GameTestWorld world(3);
+    world.HostOffline();
+    for (int i = 0; i < 3; ++i) world.Join(i);
+    EXPECT_EQ(TeamOf(world.client(0)), 1);
+    EXPECT_EQ(TeamOf(world.client(1)), 0);
+    EXPECT_EQ(TeamOf(world.client(2)), 1);
+    EXPECT_EQ(GameTestWorld::Sizes(world.host()), (std::vector<int>{2, 2}));
+    ASSERT_TRUE(world.StepUntil([&] { return GameTestWorld::Sizes(world.client(0)) == std::vector<int>{2, 2}; }));
+    GameTestWorld::On(world.client(0), [&] {
+        EXPECT_EQ(world.client(0).scenes.activeScene().name(), world.host().scenes.activeScene().name());
+        int named = 0;
+        for (Engine::NetworkObject* o : GameTestWorld::Net(world.client(0)).SpawnedObjects())
+            if (auto* p = o->gameObject().GetComponent<Player>(); p && !p->myName.Value().empty()) ++named;
+        EXPECT_EQ(named, 4);
+    });
+    GameTestWorld::On(world.host(), [] { EXPECT_TRUE(Flags().hideBots); });
+}
+
+TEST(SessionTest, TheEleventhTwelfthAndThirteenthConnectionsAreDropped) {
+    GameTestWorld world(12);
+    world.HostOffline();
+    for (int i = 0; i < 12; ++i) world.Join(i, false);
+    world.Step(120);
+    EXPECT_EQ(GameTestWorld::Net(world.host()).ConnectedClientIds().size(), 10u);
+    int dropped = 0;
+    for (int i = 0; i < 12; ++i)
+        dropped += world.log(i + 1).Contains(
+            LogLevel::Info,
+            "Timeout: did not find any matches on the Master Client we are connecting to. Creating our own room...");
+    EXPECT_EQ(dropped, 3);
+}
+
+TEST(SessionTest, BadAdmissionCallsChangeNothing) {
+    GameTestWorld world(2);
+    world.HostOffline();
+    world.Join(0);
+    const std::vector<int> before = GameTestWorld::Sizes(world.host());
+    const auto players = [&] { return GameTestWorld::Net(world.host()).SpawnedObjects().size(); };
+    const size_t objectsBefore = players();
+    GameTestWorld::On(world.client(0), [&] {
+        GameManager* gm = GameManager::GetInstance();
+        const auto mine = GameTestWorld::Net(world.client(0)).LocalClientId();
+        gm->AddPlayerServerRpc(std::nullopt, mine);
+        gm->AddPlayerServerRpc(Engine::Bytes{'<', 'x'}, mine);
+        gm->AddPlayerServerRpc(EncodeJoinMessage({0, ""}), mine);
+        gm->AddPlayerServerRpc(EncodeJoinMessage({5, "Mallory"}), mine);
+        gm->AddPlayerServerRpc(EncodeJoinMessage({-1, "Mallory"}), mine);
+        gm->AddPlayerServerRpc(EncodeJoinMessage({0, "Mallory"}), mine + 7);  // names another client
+    });
+    world.Step(30);
+    EXPECT_EQ(GameTestWorld::Sizes(world.host()), before);
+    EXPECT_EQ(players(), objectsBefore);
+    EXPECT_TRUE(world.log(0).Contains(LogLevel::Info, "AddPlayer called with empty player name!"));
+    EXPECT_TRUE(world.log(0).ContainsPrefix(LogLevel::Error, "AddPlayer: template 5 does not exist"));
+}
+
+TEST(SessionTest, ALongNameArrivesCutToTwentyNineBytes) {
+    GameTestWorld world(1);
+    world.HostOffline();
+    GameTestWorld::On(world.client(0), [&] {
+        world.client(0).prefs.SetString(PrefsKeys::playerName, std::string(40, 'a'));
+    });
+    world.Join(0);
+    EXPECT_EQ(GameTestWorld::LocalCharacter(world.client(0))->myName.Value().str(), std::string(29, 'a'));
+}
+
+TEST(SessionTest, ALeavingPlayerLowersItsTeamsSize) {
+    GameTestWorld world(2);
+    world.HostOffline();
+    world.Join(0);
+    world.Join(1);
+    ASSERT_EQ(GameTestWorld::Sizes(world.host()), (std::vector<int>{2, 1}));
+    GameTestWorld::On(world.client(0), [&] { GameTestWorld::Net(world.client(0)).Shutdown(); });
+    ASSERT_TRUE(world.StepUntil([&] { return GameTestWorld::Sizes(world.host()) == std::vector<int>{2, 0}; }));
+    ASSERT_TRUE(world.StepUntil([&] { return GameTestWorld::Sizes(world.client(1)) == std::vector<int>{2, 0}; }));
+    EXPECT_EQ(GameTestWorld::Net(world.host()).ConnectedClientIds().size(), 2u);
+}
+
+TEST(SessionTest, AClientThatLosesItsHostHostsItsOwnMatchOneSecondLater) {
+    GameTestWorld world(1);
+    world.HostOffline();
+    world.Join(0);
+    world.Freeze(world.host());
+    GameTestWorld::On(world.host(), [&] { GameTestWorld::Net(world.host()).Shutdown(true); });
+    world.host().RunFrame(GameTestWorld::kDt);  // the host says goodbye, then goes silent
+    Engine::Device& c = world.client(0);
+    ASSERT_TRUE(world.StepUntil([&] {
+        return world.log(1).Contains(
+            LogLevel::Info,
+            "Timeout: did not find any matches on the Master Client we are connecting to. Creating our own room...");
+    }));
+    const float lostAt = c.time.time;
+    ASSERT_TRUE(world.StepUntil([&] { return GameTestWorld::Net(c).IsHost(); }, 120));
+    EXPECT_NEAR(c.time.time - lostAt, 1.0f, 2 * GameTestWorld::kDt);
+    ASSERT_TRUE(world.StepUntil([&] { return GameTestWorld::Admitted(c); }));
+    EXPECT_EQ(GameTestWorld::LocalCharacter(c)->teamIndex.Value(), 0);
+    GameTestWorld::On(c, [] { EXPECT_FALSE(Flags().hideBots); });
+}
+
+TEST(SessionTest, MatchScenesAreThoseOfTheModeAndGame) {
+    const std::vector<Engine::SceneInfo> list = {{"Menu", "scenes/Menu.json", 0},
+                                                 {"CTF_Harbor", "scenes/CTF_Harbor.json", 1},
+                                                 {"TDM_Yard", "scenes/TDM_Yard.json", 2},
+                                                 {"CTF_Dock", "scenes/ctf/CTF_Dock.json", 3}};
+    EXPECT_EQ(NetworkManagerCustom::MatchSceneCandidates(list, "CTF"),
+              (std::vector<std::string>{"CTF_Harbor", "CTF_Dock", "Game"}));
+    EXPECT_EQ(NetworkManagerCustom::MatchSceneCandidates(list, "7"), (std::vector<std::string>{"Game"}));
+}
+
+}  // namespace
