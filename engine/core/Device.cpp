@@ -274,10 +274,15 @@ void Device::DestroyPending() {
             std::erase_if(obj.components_, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
             componentsDirty_ = true;
         }
-        std::vector<SceneObject*> objs;
-        objs.swap(destroyQueue_);
-        for (SceneObject* obj : objs) {
-            if (owned_.count(obj->instanceId()) && (!obj->parent() || !obj->parent()->destroyPending_)) DestroyNow(*obj);
+        // by id: destroying a parent takes its queued children with it
+        std::vector<InstanceId> ids;
+        for (SceneObject* obj : destroyQueue_) ids.push_back(obj->instanceId());
+        destroyQueue_.clear();
+        for (InstanceId id : ids) {
+            auto it = owned_.find(id);
+            if (it == owned_.end()) continue;
+            SceneObject& obj = *it->second;
+            if (!obj.parent() || !obj.parent()->destroyPending_) DestroyNow(obj);
         }
     }
     CompactComponents();
