@@ -172,8 +172,8 @@ TEST_F(LifecycleFixture, DestroyingAParentAndItsChildrenInOneFrame) {
     auto& parent = device.CreateObject("parent");
     auto& child = device.CreateObject("child", &parent);
     Add(child, "child");
+    device.Destroy(parent);  // queues the child after its parent, which takes it along
     device.Destroy(child);
-    device.Destroy(parent);  // the child was queued first and goes with its parent
     device.RunFrame(0.016f);
     EXPECT_EQ(std::count(log.begin(), log.end(), "child:OnDestroy"), 1);
     EXPECT_TRUE(device.AllObjects().empty());
