@@ -165,3 +165,18 @@ TEST_F(LifecycleFixture, ComponentsAddedDuringUpdateStartInTheNextFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LifecycleFixture, DestroyingAParentAndItsChildrenInOneFrame) {
+    auto& parent = device.CreateObject("parent");
+    auto& child = device.CreateObject("child", &parent);
+    Add(child, "child");
+    device.Destroy(parent);  // queues the child after its parent, which takes it along
+    device.Destroy(child);
+    device.RunFrame(0.016f);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "child:OnDestroy"), 1);
+    EXPECT_TRUE(device.AllObjects().empty());
+}
+
+}  // namespace
