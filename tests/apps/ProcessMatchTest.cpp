@@ -1,0 +1,90 @@
+// Real processes: one host and three clients started with --join on loopback.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+extern char** environ;
+
+namespace {
+
+struct Process {
+    pid_t pid = -1;
+    int Wait() const {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+};
+
+Process Start(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    Process p;
+    if (posix_spawn(&p.pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) p.pid = -1;
+    return p;
+}
+
+// A UDP port that was free a moment ago.
+int FreeUdpPort() {
+    const int s = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+    close(s);
+    return ntohs(a.sin_port);
+}
+
+TEST(ProcessMatchTest, OneHostAndThreeJoiningClientsMakeTwoTeamsOfTwo) {
+    const std::string dir = ::testing::TempDir() + "ruckmoor-process-" + std::to_string(getpid()) + "/";
+    ASSERT_EQ(system(("mkdir -p " + dir).c_str()), 0);
+    const std::string port = std::to_string(FreeUdpPort());
+    auto common = [&](const std::string& who) {
+        return std::vector<std::string>{RUCKMOOR_BINARY, "--headless", "--prefs", dir + who + "-prefs.json",
+                                        "--config", dir + "none.json", "--log-level", "warning",
+                                        "--name", who, "--report", dir + who + ".json"};
+    };
+    auto host = common("Host");
+    host.insert(host.end(), {"--play", "offline", "--port", port, "--seconds", "5"});
+    Process h = Start(host);
+    ASSERT_GT(h.pid, 0);
+    std::vector<Process> clients;
+    for (int i = 1; i <= 3; ++i) {
+        auto c = common("Client" + std::to_string(i));
+        c.insert(c.end(), {"--join", "127.0.0.1:" + port, "--seconds", "7"});
+        clients.push_back(Start(c));
+    }
+    EXPECT_EQ(h.Wait(), 0);
+    for (auto& c : clients) EXPECT_EQ(c.Wait(), 0);
+
+    std::ifstream in(dir + "Host.json");
+    ASSERT_TRUE(in) << "no host report";
+    const auto report = nlohmann::json::parse(in);
+    EXPECT_EQ(report["mode"], "Offline");
+    EXPECT_TRUE(report["isServer"].get<bool>());
+    EXPECT_EQ(report["connectedClients"].size(), 4u);
+    ASSERT_EQ(report["teams"].size(), 2u);
+    EXPECT_EQ(report["teams"][0]["size"], 2);
+    EXPECT_EQ(report["teams"][1]["size"], 2);
+    ASSERT_EQ(report["characters"].size(), 4u);
+    int perTeam[2] = {0, 0};
+    for (const auto& c : report["characters"]) ++perTeam[c["team"].get<int>()];
+    EXPECT_EQ(perTeam[0], 2);
+    EXPECT_EQ(perTeam[1], 2);
+    system(("rm -rf " + dir).c_str());
+}
+
+}  // namespace
