@@ -1,0 +1,182 @@
+// Queries of PhysicsWorld: sphere overlap, sphere sweep, line and ray tests.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/PhysicsWorldImpl.h"
+
+namespace Engine {
+
+namespace {
+
+bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+const ColliderEntry* FromProxy(const btBroadphaseProxy* proxy) {
+    return EntryOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+}
+
+class OverlapCollector : public btCollisionWorld::ContactResultCallback {
+public:
+    OverlapCollector(const PhysicsWorld::Impl& impl, LayerMask mask, QueryTriggers triggers)
+        : impl_(impl), mask_(mask), triggers_(triggers) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const auto* e = FromProxy(proxy);
+        return e && impl_.Accepts(*e, mask_, triggers_);
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
+                             const btCollisionObjectWrapper* b, int, int) override {
+        if (cp.getDistance() > 0) return 0;
+        const btCollisionObject* other = a->getCollisionObject() == &impl_.queryObject ? b->getCollisionObject()
+                                                                                        : a->getCollisionObject();
+        if (auto* e = EntryOf(other)) found.push_back(e);
+        return 0;
+    }
+    std::vector<const ColliderEntry*> found;
+
+private:
+    const PhysicsWorld::Impl& impl_;
+    LayerMask mask_;
+    QueryTriggers triggers_;
+};
+
+class ClosestSweep : public btCollisionWorld::ClosestConvexResultCallback {
+public:
+    ClosestSweep(const PhysicsWorld::Impl& impl, const btVector3& from, const btVector3& to, LayerMask mask,
+                 QueryTriggers triggers)
+        : ClosestConvexResultCallback(from, to), impl_(impl), mask_(mask), triggers_(triggers) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const auto* e = FromProxy(proxy);
+        return e && impl_.Accepts(*e, mask_, triggers_);
+    }
+
+private:
+    const PhysicsWorld::Impl& impl_;
+    LayerMask mask_;
+    QueryTriggers triggers_;
+};
+
+class ClosestRay : public btCollisionWorld::ClosestRayResultCallback {
+public:
+    ClosestRay(const PhysicsWorld::Impl& impl, const btVector3& from, const btVector3& to, LayerMask mask,
+               QueryTriggers triggers)
+        : ClosestRayResultCallback(from, to), impl_(impl), mask_(mask), triggers_(triggers) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const auto* e = FromProxy(proxy);
+        return e && impl_.Accepts(*e, mask_, triggers_);
+    }
+
+private:
+    const PhysicsWorld::Impl& impl_;
+    LayerMask mask_;
+    QueryTriggers triggers_;
+};
+
+/// Bullet's normals face the query already; a degenerate one is turned back against the motion.
+Vec3 FacingNormal(const btVector3& n, Vec3 direction) {
+    Vec3 v = FromBt(n);
+    const float len = glm::length(v);
+    if (!(len > 1e-6f)) return -direction;
+    v /= len;
+    return glm::dot(v, direction) > 0 ? -v : v;
+}
+
+/// Bullet's swept normals wander by about a milliradian; a bullet bouncing along a corridor adds
+/// that up. Against a box the exact normal follows from the closest point to the sphere's centre.
+void RefineBoxHit(const ColliderEntry& e, Vec3 centre, RaycastHit& hit) {
+    if (e.dims.kind != ColliderShape::Kind::Box) return;
+    const btTransform& t = e.object.getWorldTransform();
+    const Vec3 local = FromBt(t.invXform(ToBt(centre)));
+    const Vec3 closest = glm::clamp(local, -e.dims.halfExtents, e.dims.halfExtents);
+    const Vec3 away = FromBt(t.getBasis() * ToBt(local - closest));
+    const float len = glm::length(away);
+    if (!(len > 1e-5f)) return;  // centre inside the box: keep Bullet's answer
+    hit.normal = away / len;
+    hit.point = FromBt(t(ToBt(closest)));
+}
+
+}  // namespace
+
+std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 center, float radius, LayerMask mask,
+                                                   QueryTriggers triggers) const {
+    if (!Finite(center) || !std::isfinite(radius) || radius < 0) {
+        Log::Current().Error("OverlapSphere: the centre must be finite and the radius >= 0");
+        return {};
+    }
+    Impl& impl = *impl_;
+    impl.SyncForQuery();
+    impl.querySphere.setUnscaledRadius(std::max(radius, 1e-6f));
+    impl.queryObject.setWorldTransform(ToBt(center, QuatIdentity()));
+    OverlapCollector collect(impl, mask, triggers);
+    impl.world.contactTest(&impl.queryObject, collect);
+
+    std::vector<std::pair<float, const ColliderEntry*>> order;
+    for (const ColliderEntry* e : collect.found) {
+        if (std::any_of(order.begin(), order.end(), [e](const auto& o) { return o.second == e; })) continue;
+        order.emplace_back(glm::length(FromBt(e->object.getWorldTransform().getOrigin()) - center), e);
+    }
+    std::sort(order.begin(), order.end(), [](const auto& x, const auto& y) {
+        return x.first != y.first ? x.first < y.first : x.second->id < y.second->id;
+    });
+    std::vector<Collider*> out;
+    out.reserve(order.size());
+    for (const auto& o : order) out.push_back(o.second->collider);
+    return out;
+}
+
+std::optional<RaycastHit> PhysicsWorld::SphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance,
+                                                   LayerMask mask, QueryTriggers triggers) const {
+    const float len = glm::length(direction);
+    if (!Finite(origin) || !Finite(direction) || !(len > 1e-6f) || !(radius > 0) || !std::isfinite(radius) ||
+        !(maxDistance > 0) || !std::isfinite(maxDistance)) {
+        Log::Current().Error("SphereCast: needs a finite origin, a non-zero direction, radius > 0 and distance > 0");
+        return std::nullopt;
+    }
+    Impl& impl = *impl_;
+    impl.SyncForQuery();
+    const Vec3 dir = direction / len;
+    const btVector3 from = ToBt(origin), to = ToBt(origin + dir * maxDistance);
+    impl.querySphere.setUnscaledRadius(radius);
+    ClosestSweep cb(impl, from, to, mask, triggers);
+    const btQuaternion q = btQuaternion::getIdentity();
+    impl.world.convexSweepTest(&impl.querySphere, btTransform(q, from), btTransform(q, to), cb);
+    if (!cb.hasHit()) return std::nullopt;
+    const auto* e = EntryOf(cb.m_hitCollisionObject);
+    if (!e) return std::nullopt;
+    RaycastHit hit{FromBt(cb.m_hitPointWorld), FacingNormal(cb.m_hitNormalWorld, dir),
+                   cb.m_closestHitFraction * maxDistance, e->collider};
+    RefineBoxHit(*e, origin + dir * hit.distance, hit);
+    return hit;
+}
+
+std::optional<RaycastHit> PhysicsWorld::Linecast(Vec3 from, Vec3 to, LayerMask mask, QueryTriggers triggers) const {
+    if (!Finite(from) || !Finite(to)) {
+        Log::Current().Error("Linecast: the end points must be finite");
+        return std::nullopt;
+    }
+    const Vec3 delta = to - from;
+    const float len = glm::length(delta);
+    if (!(len > 0)) return std::nullopt;
+    Impl& impl = *impl_;
+    impl.SyncForQuery();
+    ClosestRay cb(impl, ToBt(from), ToBt(to), mask, triggers);
+    impl.world.rayTest(ToBt(from), ToBt(to), cb);
+    if (!cb.hasHit()) return std::nullopt;
+    const auto* e = EntryOf(cb.m_collisionObject);
+    if (!e) return std::nullopt;
+    return RaycastHit{FromBt(cb.m_hitPointWorld), FacingNormal(cb.m_hitNormalWorld, delta / len),
+                      cb.m_closestHitFraction * len, e->collider};
+}
+
+std::optional<RaycastHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask,
+                                                QueryTriggers triggers) const {
+    const float len = glm::length(direction);
+    if (!Finite(origin) || !Finite(direction) || !(len > 1e-6f) || !(maxDistance > 0) || !std::isfinite(maxDistance)) {
+        Log::Current().Error("Raycast: needs a finite origin, a non-zero direction and a distance > 0");
+        return std::nullopt;
+    }
+    return Linecast(origin, origin + direction / len * maxDistance, mask, triggers);
+}
+
+}  // namespace Engine
