@@ -59,7 +59,9 @@ void Integrate(PhysicsWorld& world, PhysicsWorld::Impl& impl, float h, std::vect
         for (auto& [s, from] : spheres) {
             const Vec3 to = s->WorldCenter();
             // spheres spaced at most a diameter apart touch every surface they pass, however thin
-            if (glm::length(to - from) > 2 * s->WorldShape().radius) swept.push_back({s->instanceId(), from, to});
+            // (with a little slack: a bullet of radius 0.1 at 10 units/s moves exactly a diameter)
+            if (glm::length(to - from) > 2 * s->WorldShape().radius + 1e-4f)
+                swept.push_back({s->instanceId(), from, to});
         }
     }
 }

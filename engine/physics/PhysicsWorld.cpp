@@ -47,7 +47,21 @@ PhysicsWorld::Impl::Impl() {
 }
 
 bool PhysicsWorld::Impl::CanTouch(const ColliderEntry& a, const ColliderEntry& b) const {
-    return (a.trigger || b.trigger) && (a.hasBody || b.hasBody) && a.owner != b.owner && LayersCollide(a.layer, b.layer);
+    // parts of one body never touch each other
+    return (a.trigger || b.trigger) && (a.body || b.body) && a.owner != b.owner && (!a.body || a.body != b.body) &&
+           LayersCollide(a.layer, b.layer);
+}
+
+bool PhysicsWorld::Impl::RefreshBody(ColliderEntry& e) {
+    const Transform* parent = e.collider->transform().parent();
+    if (e.bodyVersion == bodyVersion && parent == e.syncedParent) return false;
+    e.bodyVersion = bodyVersion;
+    e.syncedParent = parent;
+    const Rigidbody* body = e.collider->attachedRigidbody();
+    if (body && !body->isActiveAndEnabled()) body = nullptr;
+    const bool changed = body != e.body;
+    e.body = body;
+    return changed;
 }
 
 void PhysicsWorld::Impl::Sync(ColliderEntry& e) {
@@ -59,14 +73,9 @@ void PhysicsWorld::Impl::Sync(ColliderEntry& e) {
         e.dims = dims;
         e.object.setCollisionShape(e.shape.get());
     }
-    if (e.bodyVersion != bodyVersion) {
-        const Rigidbody* body = c.attachedRigidbody();
-        e.hasBody = body && body->isActiveAndEnabled();
-        e.simulated = e.hasBody && !body->isKinematic;
-        e.bodyVersion = bodyVersion;
-    }
+    const bool rebodied = RefreshBody(e);
     const int layer = c.layer();
-    const bool changed = layer != e.layer || c.isTrigger != e.trigger;
+    const bool changed = rebodied || layer != e.layer || c.isTrigger != e.trigger;
     e.layer = layer;
     e.trigger = c.isTrigger;
     const Vec3 center = c.WorldCenter();
@@ -143,10 +152,7 @@ void PhysicsWorld::Add(Collider& c) {
     e.shape = MakeBulletShape(e.dims = c.WorldShape());
     e.object.setCollisionShape(e.shape.get());
     // flags are read before insertion so the first pairs are filtered by the right rules
-    const Rigidbody* body = c.attachedRigidbody();
-    e.hasBody = body && body->isActiveAndEnabled();
-    e.simulated = e.hasBody && !body->isKinematic;
-    e.bodyVersion = impl_->bodyVersion;
+    impl_->RefreshBody(e);
     e.syncedCenter = c.WorldCenter();
     e.syncedRotation = c.transform().rotation();
     e.object.setWorldTransform(ToBt(e.syncedCenter, e.syncedRotation));

@@ -10,7 +10,9 @@
 //      every enabled component of both objects, the earlier collider's object first.
 // A pair reports when at least one of the two is a trigger and at least one has a Rigidbody
 // (two static colliders never report), their layers collide, and they belong to different
-// objects. It reports again only after the two have separated (or one was disabled) and meet anew.
+// objects and bodies (a flag carried as a child of a soldier is part of the soldier's body).
+// It reports again only after the two have separated (or one was disabled) and meet anew.
+// Bullets that should not end on each other need IgnoreLayerCollision on their layer.
 // A trigger sphere on a simulated body that moves more than its diameter in one step is swept, so
 // a fast bullet still reports a thin wall it passed through.
 #include <memory>

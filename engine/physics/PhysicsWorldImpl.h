@@ -28,8 +28,8 @@ struct ColliderEntry {
     const SceneObject* owner = nullptr;
     int layer = 0;
     bool trigger = false;
-    bool hasBody = false;
-    bool simulated = false;
+    const Rigidbody* body = nullptr;  ///< the enabled body that moves it, if any
+    const Transform* syncedParent = nullptr;
     uint64_t bodyVersion = 0;
     Vec3 syncedCenter{0};
     Quat syncedRotation{1, 0, 0, 0};
@@ -81,6 +81,9 @@ struct PhysicsWorld::Impl {
     bool CanTouch(const ColliderEntry& a, const ColliderEntry& b) const;
     /// Reads pose, shape, layer and flags of one collider; re-inserts it when its pair rules changed.
     void Sync(ColliderEntry& e);
+    /// Re-reads the body of a collider when bodies came or went or its object was re-parented;
+    /// true when it changed.
+    bool RefreshBody(ColliderEntry& e);
     void SyncAll();
     /// Syncs once per frame before a query, so queries see what moved since the last step.
     void SyncForQuery();

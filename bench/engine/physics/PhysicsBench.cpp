@@ -7,12 +7,18 @@ using namespace Engine::bench;
 
 namespace {
 
-// target: under 100 us per step
+// target: under 100 us per step. A fixed count of steps (20 s of play) keeps runs comparable:
+// the bullets' paths, and with them the contacts per step, change as the arena plays on.
 void BM_PhysicsStep(benchmark::State& state) {
     Arena arena;
     for (auto _ : state) arena.world.StepFixed();
+    size_t inside = 0;
+    for (SceneObject* o : arena.device.AllObjects())
+        if (o->name() == "Bullet" && glm::length(Vec2(o->transform().position().x, o->transform().position().z)) < 45)
+            ++inside;
+    state.counters["bulletsInArena"] = static_cast<double>(inside);
 }
-BENCHMARK(BM_PhysicsStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsStep)->Unit(benchmark::kMicrosecond)->Iterations(1000)->Repetitions(5);
 
 // target: under 3 us
 void BM_OverlapSphereRadius6(benchmark::State& state) {

@@ -81,6 +81,15 @@ TEST_F(NavMeshTest, BodiesAndTriggersCutNoHoles) {
     }
 }
 
+TEST_F(NavMeshTest, OversizedGridIsRefusedNotAllocated) {
+    auto capture = device.log.Capture();
+    Floor(2000);  // 10000 cells a side at the default cell size
+    EXPECT_FALSE(nav.Build(device, NavMeshSettings{}));
+    EXPECT_FALSE(nav.built());
+    EXPECT_TRUE(capture->ContainsPrefix(LogLevel::Error, "Navigation mesh not built: the scene is too large"));
+    EXPECT_FALSE(nav.SamplePosition(Vec3(0), 1));
+}
+
 struct SceneFiles : NavMeshTest {
     std::filesystem::path root = std::filesystem::temp_directory_path() /
                                  ("nav-scenes-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +

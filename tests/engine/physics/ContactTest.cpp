@@ -83,6 +83,27 @@ TEST_F(ContactTest, StaticPairsAndIgnoredLayersDoNotReport) {
     EXPECT_EQ(log.others, std::vector<std::string>{"Ghost"});
 }
 
+TEST_F(ContactTest, BodiesAddedLaterCountAndPartsOfOneBodyNeverTouch) {
+    auto& pickup = Ball("Pickup", Vec3(0, 1, 0), 0.5f, true);
+    auto& log = pickup.gameObject().AddComponent<ContactLog>();
+    auto& crate = Wall("Crate", Vec3(0, 1, 0.5f), Vec3(1, 1, 1));  // static: no contact yet
+    Frames(2);
+    EXPECT_TRUE(log.others.empty());
+    crate.gameObject().AddComponent<Rigidbody>();  // now a body, still overlapping: a beginning
+    Frames(2);
+    EXPECT_EQ(log.others, std::vector<std::string>{"Crate"});
+
+    // a flag carried as a child of a soldier is part of the soldier's body
+    auto& soldier = Character("Soldier", Vec3(10, 0, 0));
+    auto& soldierLog = soldier.gameObject().AddComponent<ContactLog>();
+    auto& flag = Ball("Flag", Vec3(20, 1, 0), 0.5f, true);
+    Frames(1);
+    flag.transform().SetParent(&soldier.transform(), false);
+    flag.transform().SetLocalPosition(Vec3(0, 1, 0));
+    Frames(3);
+    EXPECT_TRUE(soldierLog.others.empty());
+}
+
 TEST_F(ContactTest, DestroyedObjectsLeaveTheWorld) {
     auto& wall = Wall("Wall", Vec3(0, 1, 0), Vec3(2, 2, 2));
     EXPECT_EQ(world.colliderCount(), 1u);

@@ -114,6 +114,14 @@ TEST_F(QueryTest, SphereCastMissesBeyondItsDistanceAndOutsideItsMask) {
     EXPECT_FALSE(world.SphereCast(Vec3(0, 1, 0), 0.2f, Vec3(0, 0, 1), 20, 256));
 }
 
+TEST_F(QueryTest, SphereCastFromInsideReportsOnlyMovingFurtherIn) {
+    Wall("Wall", Vec3(0, 1, 0), Vec3(2, 2, 2));
+    const auto in = world.SphereCast(Vec3(1.1f, 1, 0), 0.25f, Vec3(-1, 0, 0), 5);
+    ASSERT_TRUE(in);
+    EXPECT_NEAR(in->distance, 0.0f, 1e-4f);
+    EXPECT_FALSE(world.SphereCast(Vec3(0, 1, 0), 0.25f, Vec3(1, 0, 0), 5));
+}
+
 TEST_F(QueryTest, QueriesSeeObjectsMovedSinceTheLastStep) {
     auto& wall = Wall("Wall", Vec3(0, 1, 10), Vec3(4, 2, 1));
     Frames(1);
