@@ -109,7 +109,7 @@ public:
     }
     /// Runs `fn` with `d` current (set-up between frames).
     template <class Fn>
-    auto On(Device& d, Fn&& fn) {
+    decltype(auto) On(Device& d, Fn&& fn) {
         Device::Scope scope(d);
         return fn();
     }
