@@ -1,5 +1,6 @@
 #include "engine/net/EnetTransport.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 
@@ -104,9 +105,12 @@ bool EnetTransport::StartClient() {
     return true;
 }
 
-// The default throttle reads loopback's near-zero round trips as congestion and then drops
-// unreliable packets (transform states) at random; ours never lowers the throttle.
-void EnetTransport::ConfigureThrottle(ENetPeer* peer) {
+// The default throttle reads jittery round trips (loopback at frame pace) as congestion and then
+// drops unreliable packets (transform states) at random; ours never lowers the throttle.
+// The datagram size is capped here too: the connect handshake leaves the server's peer at
+// ENet's default of 1400 bytes whatever the hosts were created with.
+void EnetTransport::ConfigurePeer(ENetPeer* peer) {
+    peer->mtu = std::min<enet_uint32>(peer->mtu, config_.mtu);
     enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_SCALE, 0);
     peer->packetThrottle = ENET_PEER_PACKET_THROTTLE_SCALE;
 }
@@ -125,7 +129,7 @@ void EnetTransport::Poll(double realTime, std::vector<TransportEvent>& out) {
     while (host_ && enet_host_service(host_, &ev, 0) > 0) {
         switch (ev.type) {
             case ENET_EVENT_TYPE_CONNECT:
-                ConfigureThrottle(ev.peer);
+                ConfigurePeer(ev.peer);
                 if (isServer_) {
                     if (ev.data != config_.handshakeData) {
                         enet_peer_disconnect(ev.peer, static_cast<uint32_t>(DisconnectReason::BadRequest));

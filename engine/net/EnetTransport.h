@@ -59,7 +59,7 @@ protected:
     virtual void OnStartFailed(const std::string& /*text*/) {}
 
 private:
-    void ConfigureThrottle(_ENetPeer* peer);
+    void ConfigurePeer(_ENetPeer* peer);
     void EndClientConnection(DisconnectReason reason, std::vector<TransportEvent>& out);
     void DestroyHost();
     static int Intercept(_ENetHost* host, _ENetEvent* event);

@@ -99,7 +99,7 @@ void NetworkManager::ResetSession() {
     playerObjects_.clear();
     clients_.clear();
     localCalls_.clear();
-    relayed_.clear();
+    pendingStates_.clear();
     toServer_.clear();
     sceneLoadPending_.reset();
     welcomed_ = false;

@@ -17,6 +17,7 @@
 #include "engine/net/NetMessages.h"
 #include "engine/net/NetworkObject.h"
 #include "engine/net/RemoteCall.h"
+#include "engine/net/TransformState.h"
 #include "engine/net/Transport.h"
 
 namespace Engine {
@@ -60,6 +61,9 @@ public:
     NetLogLevel logLevel = NetLogLevel::Normal;
     /// Malformed messages a client may send before it is disconnected.
     int malformedLimit = 10;
+    /// [Units: batches per second] how often the server sends transform states: its own and
+    /// those it relays go out together, one datagram per client and tick.
+    float stateTickRate = 30.0f;
 
     Event<> OnServerStarted;
     /// Server: a client (the host's own is 0) joined. Client: this device was welcomed (its id).
@@ -117,9 +121,9 @@ private:
         CallKind kind;
         Bytes message;  ///< a CallMessage body
     };
-    struct RelayedState {
+    struct PendingState {
         ClientId owner;
-        Bytes entry;
+        TransformState state;
     };
 
     bool StartServerCommon(Role role);
@@ -159,7 +163,7 @@ private:
 
     // transforms
     void SendTransforms();
-    void SendTransformBatch(PeerId peer, const std::vector<const Bytes*>& entries);
+    void SendTransformBatch(PeerId peer, const std::vector<const TransformState*>& states);
     void ReceiveTransforms(ClientId sender, std::span<const uint8_t> data);
     void ApplyInterpolation();
 
@@ -186,7 +190,8 @@ private:
     std::string sceneName_;
     uint32_t sceneSequence_ = 0;
     std::optional<uint32_t> sceneLoadPending_;  ///< a load requested through the session
-    std::vector<RelayedState> relayed_;         ///< server: states of client-owned objects to pass on
+    std::map<NetObjectId, PendingState> pendingStates_;  ///< server: states for the next tick
+    double lastStateTick_ = -1e9;
 };
 
 }  // namespace Engine

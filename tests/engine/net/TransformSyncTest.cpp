@@ -73,7 +73,8 @@ TEST_F(TransformFixture, ATeleportSnapsInsteadOfInterpolating) {
     world.On(world.client(0), [&] {
         owned->gameObject().GetComponent<NetworkTransform>()->Teleport(Vec3(100, 0, 0), QuatIdentity(), Vec3(2, 2, 2));
     });
-    world.Step(2);
+    // one frame to the server, at most one state tick there, one frame to the other client
+    world.Step(4);
     EXPECT_EQ(On(world.clientNet(1)).position(), Vec3(100, 0, 0));
     EXPECT_EQ(On(world.clientNet(1)).localScale(), Vec3(2, 2, 2));
     EXPECT_EQ(On(world.hostNet()).position(), Vec3(100, 0, 0));
