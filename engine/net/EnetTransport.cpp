@@ -54,9 +54,10 @@ EnetTransportConfig EnetTransportConfigFrom(const Settings& settings) {
 
 EnetTransport::EnetTransport(EnetTransportConfig config) : config_(std::move(config)) { InitialiseEnetOnce(); }
 
-EnetTransport::~EnetTransport() { Shutdown(false); }
+EnetTransport::~EnetTransport() { CloseNow(); }
 
 bool EnetTransport::StartServer() {
+    if (closing_) CloseNow();
     if (host_) return false;
     ENetAddress address{};
     if (!ResolveAddress(config_.listenAddress, config_.listenPort, address)) {
@@ -77,6 +78,7 @@ bool EnetTransport::StartServer() {
 }
 
 bool EnetTransport::StartClient() {
+    if (closing_) CloseNow();
     if (host_) return false;
     ENetAddress address{};
     if (!ResolveAddress(config_.connectAddress, config_.connectPort, address) || address.host == ENET_HOST_ANY) {
@@ -117,6 +119,7 @@ void EnetTransport::ConfigurePeer(ENetPeer* peer) {
 
 void EnetTransport::Poll(double realTime, std::vector<TransportEvent>& out) {
     if (!host_) return;
+    if (closing_) return PollClosing(realTime);
     if (!isServer_ && !connected_) {
         if (connectStarted_ < 0) connectStarted_ = realTime;
         if (realTime - connectStarted_ > config_.connectTimeout) {
@@ -208,17 +211,43 @@ void EnetTransport::DisconnectPeer(PeerId peer, DisconnectReason reason) {
 }
 
 void EnetTransport::Shutdown(bool flush) {
-    if (!host_) return;
+    if (!host_ || closing_) return;
+    if (!flush) return CloseNow();
+    // the disconnect waits until the peers have acknowledged what is queued, so nothing sent
+    // last is lost to it
     const auto reason = static_cast<uint32_t>(DisconnectReason::Shutdown);
     if (isServer_) {
-        for (auto& [id, peer] : peers_) flush ? enet_peer_disconnect_later(peer, reason) : enet_peer_disconnect_now(peer, reason);
+        for (auto& [id, peer] : peers_) enet_peer_disconnect_later(peer, reason);
     } else if (server_) {
-        flush ? enet_peer_disconnect_later(server_, reason) : enet_peer_disconnect_now(server_, reason);
+        enet_peer_disconnect_later(server_, reason);
     }
     enet_host_flush(host_);
     peers_.clear();
     server_ = nullptr;
     connected_ = false;
+    closing_ = true;
+    closeDeadline_ = -1;
+}
+
+void EnetTransport::PollClosing(double realTime) {
+    if (closeDeadline_ < 0) closeDeadline_ = realTime + config_.closeTimeout;
+    ENetEvent ev;
+    while (enet_host_service(host_, &ev, 0) > 0)
+        if (ev.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(ev.packet);
+    if (host_->connectedPeers == 0 || realTime >= closeDeadline_) CloseNow();
+}
+
+void EnetTransport::CloseNow() {
+    if (!host_) return;
+    const auto reason = static_cast<uint32_t>(DisconnectReason::Shutdown);
+    for (size_t i = 0; i < host_->peerCount; ++i) {
+        ENetPeer* peer = &host_->peers[i];
+        if (peer->state != ENET_PEER_STATE_DISCONNECTED) enet_peer_disconnect_now(peer, reason);
+    }
+    peers_.clear();
+    server_ = nullptr;
+    connected_ = false;
+    closing_ = false;
     DestroyHost();
 }
 

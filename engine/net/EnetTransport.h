@@ -25,6 +25,7 @@ struct EnetTransportConfig {
     uint32_t mtu = 1200;               ///< [Units: bytes] largest datagram ENet builds
     size_t maxPacketSize = 64 * 1024;  ///< larger packets are refused by ENet on both sides
     double connectTimeout = 10.0;      ///< [Units: seconds of real time]
+    double closeTimeout = 1.0;         ///< [Units: seconds] longest wait for peers to take the last packets
     uint32_t handshakeData = 0x524B4E31;  ///< sent with the connect; other values are refused
 };
 
@@ -47,7 +48,8 @@ public:
     void Flush() override;
     void DisconnectPeer(PeerId peer, DisconnectReason reason) override;
     void Shutdown(bool flush) override;
-    bool running() const override { return host_ != nullptr; }
+    bool running() const override { return host_ != nullptr && !closing_; }
+    bool closing() const override { return closing_; }
     uint16_t boundPort() const override;
     TransportStats stats() const override;
     size_t unreliablePayloadLimit() const override;
@@ -62,6 +64,9 @@ private:
     void ConfigurePeer(_ENetPeer* peer);
     void EndClientConnection(DisconnectReason reason, std::vector<TransportEvent>& out);
     void DestroyHost();
+    void PollClosing(double realTime);
+    /// Drops every peer at once and destroys the host.
+    void CloseNow();
     static int Intercept(_ENetHost* host, _ENetEvent* event);
 
     EnetTransportConfig config_;
@@ -74,6 +79,8 @@ private:
     bool connected_ = false;
     double connectStarted_ = -1;
     uint32_t largestDatagram_ = 0;
+    bool closing_ = false;
+    double closeDeadline_ = -1;
     TransportStats closedStats_;  ///< counters of hosts already destroyed
 };
 

@@ -153,7 +153,13 @@ NetworkManager::RemoteClient* NetworkManager::FindClientByPeer(PeerId peer) {
 // ---- frame phases ---------------------------------------------------------------------------------
 
 void NetworkManager::Receive() {
-    if (!IsListening()) return;
+    if (!IsListening()) {
+        if (transport_ && transport_->closing()) {
+            events_.clear();
+            transport_->Poll(realTime(), events_);  // the last packets still leave
+        }
+        return;
+    }
     events_.clear();
     transport_->Poll(realTime(), events_);
     for (auto& e : events_) {

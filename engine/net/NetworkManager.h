@@ -44,7 +44,8 @@ public:
     bool StartClient();
     /// Ends the session at the end of this frame; queued messages are sent first unless discarded.
     void Shutdown(bool discardMessageQueue = false);
-    bool ShutdownInProgress() const { return shutdownRequested_; }
+    /// From Shutdown until the transport has let its peers go.
+    bool ShutdownInProgress() const { return shutdownRequested_ || (transport_ && transport_->closing()); }
     bool IsServer() const { return role_ == Role::Server || role_ == Role::Host; }
     bool IsClient() const { return role_ == Role::Client || role_ == Role::Host; }
     bool IsHost() const { return role_ == Role::Host; }

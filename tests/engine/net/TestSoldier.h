@@ -1,6 +1,7 @@
 #pragma once
 // A networked test character with one replicated field of every kind, a list, and calls with the
 // payload forms the game uses.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,7 +56,11 @@ struct TestSoldier : NetComponent {
                  std::to_string(c.value));
         });
     }
-    void OnNetworkDespawn() override { Note("despawn"); }
+    std::function<void()> OnNetworkDespawnHook;
+    void OnNetworkDespawn() override {
+        if (OnNetworkDespawnHook) OnNetworkDespawnHook();
+        Note("despawn");
+    }
 };
 
 /// "TestSoldier": NetworkObject, TestSoldier, NetworkTransform.
