@@ -48,6 +48,8 @@ TEST_F(ObjectsFixture, SpawnCarriesStateAndChangesArriveInTheServersOrder) {
         server.dead = true;
         server.carrier = 0x1122334455667788ull;
         server.aim = Vec3(1, 2, 3);
+        server.collects.Add({11, 0, Vec3(1, 0, 1)});
+        server.collects.Set(0, {11, 42, Vec3(2, 0, 2)});
     });
     ASSERT_TRUE(world.StepUntil([&] { return OnClient(0, no.NetworkObjectId()) && OnClient(1, no.NetworkObjectId()); }));
     world.Step();
@@ -65,6 +67,7 @@ TEST_F(ObjectsFixture, SpawnCarriesStateAndChangesArriveInTheServersOrder) {
         EXPECT_TRUE(copy.dead.Value());
         EXPECT_EQ(copy.carrier.Value(), 0x1122334455667788ull);
         EXPECT_EQ(copy.aim.Value(), Vec3(1, 2, 3));
+        EXPECT_EQ(copy.collects.items(), (std::vector<CarriedState>{{11, 42, Vec3(2, 0, 2)}}));
         EXPECT_EQ(copy.transform().position(), Vec3(1, 0, 2));
         EXPECT_TRUE(copy.IsSpawned());
         EXPECT_FALSE(copy.IsOwner());
