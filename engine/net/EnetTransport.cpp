@@ -275,6 +275,8 @@ TransportStats EnetTransport::stats() const {
 // room for the ENet protocol header and the unreliable command around the payload
 size_t EnetTransport::unreliablePayloadLimit() const { return config_.mtu - 32; }
 
+void EnetTransport::AdvanceClock(uint32_t milliseconds) { enet_time_set(enet_time_get() + milliseconds); }
+
 int EnetTransport::Intercept(ENetHost* host, ENetEvent*) {
     auto& slots = LargestDatagramSlots();
     auto it = slots.find(host);

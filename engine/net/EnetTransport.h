@@ -54,6 +54,10 @@ public:
     TransportStats stats() const override;
     size_t unreliablePayloadLimit() const override;
 
+    /// Moves ENet's process-wide clock (retransmissions, round trips, throttle) forward, for
+    /// tests and simulations that step devices faster than real time.
+    static void AdvanceClock(uint32_t milliseconds);
+
 protected:
     /// A client's connection attempt or connection ended; `wasConnected` tells which.
     virtual void OnClientConnectionEnded(DisconnectReason /*reason*/, bool /*wasConnected*/) {}

@@ -101,6 +101,9 @@ void BM_MatchScenario(benchmark::State& state) {
     state.counters["up_Bps"] = up;
     state.counters["max_datagram"] = maxDatagram;
     state.counters["down_datagrams_per_s"] = downDatagrams;
+    // the same traffic without the 28 bytes of IPv4 and UDP header per datagram
+    state.counters["down_udp_payload_Bps"] = down - 28 * downDatagrams;
+    state.counters["up_udp_payload_Bps"] = up - 28 * upDatagrams;
     state.counters["up_datagrams_per_s"] = upDatagrams;
     state.counters["interp_delay_intervals"] = delay;
     state.counters["lag_behind_owner_intervals"] = lag;

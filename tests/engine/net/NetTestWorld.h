@@ -12,8 +12,6 @@
 #include <string>
 #include <vector>
 
-#include <enet/enet.h>
-
 #include "engine/core/Device.h"
 #include "engine/net/EnetTransport.h"
 #include "engine/net/NetworkManager.h"
@@ -127,7 +125,7 @@ private:
     void AdvanceEnetClock() {
         jitter_ = jitter_ * 6364136223846793005ull + 1442695040888963407ull;
         const double spread = 0.2 + 1.6 * static_cast<double>(jitter_ >> 11) / static_cast<double>(1ull << 53);
-        enet_time_set(enet_time_get() + static_cast<enet_uint32>(dt * 1000 * spread));
+        EnetTransport::AdvanceClock(static_cast<uint32_t>(dt * 1000 * spread));
     }
 
     uint64_t jitter_ = 0x9E3779B97F4A7C15ull;

@@ -76,4 +76,20 @@ TEST(RelayTransport, ARefusedRequestReportsABadRequest) {
     EXPECT_EQ(world.hostNet().ConnectedClientIds(), (std::vector<ClientId>{0}));
 }
 
+TEST(RelayTransport, PortsAndAddressesAreSettings) {
+    Settings settings;
+    settings.Set("net.port", 9100);
+    settings.Set("net.listenAddress", "127.0.0.1");
+    settings.Set("net.advertiseAddress", "127.0.0.5");
+    settings.Set("net.connectTimeout", 2.5);
+    RelayTransport relay(settings);
+    EXPECT_EQ(relay.config().listenPort, 9100);
+    EXPECT_EQ(relay.config().listenAddress, "127.0.0.1");
+    EXPECT_EQ(relay.advertiseAddress, "127.0.0.5");
+    EXPECT_EQ(relay.config().connectTimeout, 2.5);
+    relay.SetConnection("127.0.0.9", 7777);
+    EXPECT_EQ(relay.connectionAddress(), "127.0.0.9");
+    EXPECT_EQ(relay.connectionPort(), 7777);
+}
+
 }  // namespace
