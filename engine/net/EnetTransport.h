@@ -23,7 +23,7 @@ struct EnetTransportConfig {
     uint16_t connectPort = 7777;
     size_t maxPeers = 32;
     uint32_t mtu = 1200;               ///< [Units: bytes] largest datagram ENet builds
-    size_t maxPacketSize = 64 * 1024;  ///< larger packets are refused by ENet on both sides
+    size_t maxPacketSize = 128 * 1024;  ///< larger packets are refused by ENet on both sides
     double connectTimeout = 10.0;      ///< [Units: seconds of real time]
     double closeTimeout = 1.0;         ///< [Units: seconds] longest wait for peers to take the last packets
     uint32_t handshakeData = 0x524B4E31;  ///< sent with the connect; other values are refused

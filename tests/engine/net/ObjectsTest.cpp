@@ -186,4 +186,22 @@ TEST_F(ObjectsFixture, ALateJoinerReceivesEveryObjectWithItsPresentState) {
     EXPECT_EQ(late.clientNet(0).LocalClientId(), 3u);
 }
 
+TEST_F(ObjectsFixture, ALateJoinerReceivesHundredsOfObjectsAtOnce) {
+    // far more than one packet or datagram holds: the batch is cut and ENet fragments the pieces
+    std::vector<NetObjectId> ids;
+    for (int i = 0; i < 500; ++i) ids.push_back(SpawnSoldier([](NetworkObject& o) { o.Spawn(); }).NetworkObjectId());
+    world.Step(2);
+    NetTestWorld late(1);
+    late.On(late.client(0), [&] {
+        late.UseLoopbackTransport(late.client(0), false).config().connectPort = world.hostPort();
+        late.clientNet(0).StartClient();
+    });
+    ASSERT_TRUE(late.StepUntil([&] {
+        world.Step();
+        return late.clientNet(0).SpawnedObjects().size() == ids.size();
+    }));
+    EXPECT_NE(late.clientNet(0).FindSpawned(ids.back()), nullptr);
+    EXPECT_LE(late.clientNet(0).transport()->stats().largestDatagramReceived, 1200u);
+}
+
 }  // namespace

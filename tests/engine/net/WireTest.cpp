@@ -154,6 +154,17 @@ TEST(Messages, FramesSplitAndBrokenFramesStop) {
     kinds.clear();
     EXPECT_FALSE(ForEachMessage(batch, [&](MessageKind k, std::span<const uint8_t>) { kinds.push_back(k); }));
     EXPECT_EQ(kinds.size(), 1u) << "messages before the broken frame still count";
+    // packets cut at message boundaries, each message whole
+    Bytes many;
+    for (int i = 0; i < 100; ++i) AppendMessage(many, MessageKind::Welcome, WelcomeMessage{static_cast<uint64_t>(i)});
+    const auto packets = SplitBatch(many, 64);
+    EXPECT_EQ(packets.size(), 20u);  // 11 bytes a message, 5 fit in 64
+    int count = 0;
+    for (auto p : packets) {
+        EXPECT_LE(p.size(), 64u);
+        EXPECT_TRUE(ForEachMessage(p, [&](MessageKind, std::span<const uint8_t>) { ++count; }));
+    }
+    EXPECT_EQ(count, 100);
     WelcomeMessage extra;
     EXPECT_FALSE(DecodeMessage(Bytes{7, 0, 0, 0, 0, 0, 0, 0, 1}, extra)) << "bytes left over";
 }
