@@ -79,10 +79,8 @@ void NetworkManager::ReceiveTransforms(ClientId sender, std::span<const uint8_t>
         NetworkObject* o = FindSpawned(s.objectId);
         NetworkTransform* t = o ? o->gameObject().GetComponent<NetworkTransform>() : nullptr;
         if (!t) continue;  // despawned meanwhile: states are unreliable anyway
-        if (fromClient && o->OwnerClientId() != sender) {
-            malformed("transform state for an object the client does not own");
-            continue;
-        }
+        // not the owner: dropped without a strike, the owner may have changed a moment ago
+        if (fromClient && o->OwnerClientId() != sender) continue;
         if (t->IsAuthority()) continue;
         t->ReceiveState(s, now);
         if (fromClient) {

@@ -96,6 +96,21 @@ TEST_F(TransformFixture, OnlyTheOwnerMovesTheObjectAndNothingIsSentWhileStill) {
     EXPECT_NEAR(other->transform().position().x, owned->transform().position().x, 0.01f);
 }
 
+TEST_F(TransformFixture, StatesFromAFormerOwnerAreIgnoredWithoutPunishment) {
+    Move(10, 6.0f);
+    world.On(world.host(), [&] { world.hostNet().FindSpawned(id)->ChangeOwnership(2); });
+    const Vec3 before = On(world.hostNet()).position();
+    // client 1 keeps moving it for a second before and after it hears of the change
+    for (int f = 0; f < 60; ++f) {
+        Transform& t = owned->transform();
+        t.SetPosition(t.position() + Vec3(0.1f, 0, 0));
+        world.Step();
+    }
+    EXPECT_NEAR(On(world.hostNet()).position().x, before.x, 0.5f);
+    EXPECT_EQ(world.hostNet().ConnectedClientIds().size(), 3u);
+    EXPECT_TRUE(SoldierOf(*world.clientNet(1).FindSpawned(id)).IsOwner());
+}
+
 TEST_F(TransformFixture, UnreliableStatesAreNotStarvedOnLoopback) {
     // 10 s of continuous motion in ENet's eyes: its throttle, left at its defaults, reads the
     // loopback round trips as congestion and drops a share of these
