@@ -1,0 +1,288 @@
+#include "engine/net/EnetTransport.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <mutex>
+
+#include <enet/enet.h>
+
+#include "engine/core/Log.h"
+#include "engine/core/Settings.h"
+
+namespace Engine {
+
+namespace {
+
+constexpr uint32_t kIpUdpHeaderBytes = 28;
+
+void InitialiseEnetOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (enet_initialize() != 0) throw std::runtime_error("ENet failed to initialise");
+        std::atexit(enet_deinitialize);
+    });
+}
+
+// ENet's host has no user pointer; the intercept finds its transport here (main thread only).
+std::unordered_map<ENetHost*, uint32_t*>& LargestDatagramSlots() {
+    static std::unordered_map<ENetHost*, uint32_t*> slots;
+    return slots;
+}
+
+PeerId PeerIdOf(ENetPeer* peer) { return static_cast<PeerId>(reinterpret_cast<uintptr_t>(peer->data)); }
+
+bool ResolveAddress(const std::string& text, uint16_t port, ENetAddress& out) {
+    out.port = port;
+    if (text.empty() || text == "0.0.0.0") {
+        out.host = ENET_HOST_ANY;
+        return true;
+    }
+    return enet_address_set_host_ip(&out, text.c_str()) == 0;
+}
+
+}  // namespace
+
+EnetTransportConfig EnetTransportConfigFrom(const Settings& settings) {
+    EnetTransportConfig c;
+    c.listenAddress = settings.GetString("net.listenAddress", c.listenAddress);
+    c.listenPort = static_cast<uint16_t>(settings.GetInt("net.port", c.listenPort));
+    c.connectAddress = settings.GetString("net.connectAddress", c.connectAddress);
+    c.connectPort = static_cast<uint16_t>(settings.GetInt("net.connectPort", c.connectPort));
+    c.connectTimeout = settings.GetDouble("net.connectTimeout", c.connectTimeout);
+    return c;
+}
+
+EnetTransport::EnetTransport(EnetTransportConfig config) : config_(std::move(config)) { InitialiseEnetOnce(); }
+
+EnetTransport::~EnetTransport() { CloseNow(); }
+
+bool EnetTransport::StartServer() {
+    if (closing_) CloseNow();
+    if (host_) return false;
+    ENetAddress address{};
+    if (!ResolveAddress(config_.listenAddress, config_.listenPort, address)) {
+        OnStartFailed("bad listen address " + config_.listenAddress);
+        return false;
+    }
+    host_ = enet_host_create(&address, config_.maxPeers, kChannelCount, 0, 0);
+    if (!host_) {
+        OnStartFailed("cannot listen on " + config_.listenAddress + ":" + std::to_string(config_.listenPort));
+        return false;
+    }
+    isServer_ = true;
+    host_->mtu = config_.mtu;
+    host_->maximumPacketSize = config_.maxPacketSize;
+    host_->intercept = &EnetTransport::Intercept;
+    LargestDatagramSlots()[host_] = &largestDatagram_;
+    return true;
+}
+
+bool EnetTransport::StartClient() {
+    if (closing_) CloseNow();
+    if (host_) return false;
+    ENetAddress address{};
+    if (!ResolveAddress(config_.connectAddress, config_.connectPort, address) || address.host == ENET_HOST_ANY) {
+        OnStartFailed("bad host address " + config_.connectAddress);
+        return false;
+    }
+    host_ = enet_host_create(nullptr, 1, kChannelCount, 0, 0);
+    if (!host_) {
+        OnStartFailed("cannot open a socket");
+        return false;
+    }
+    isServer_ = false;
+    host_->mtu = config_.mtu;
+    host_->maximumPacketSize = config_.maxPacketSize;
+    host_->intercept = &EnetTransport::Intercept;
+    LargestDatagramSlots()[host_] = &largestDatagram_;
+    server_ = enet_host_connect(host_, &address, kChannelCount, config_.handshakeData);
+    if (!server_) {
+        DestroyHost();
+        OnStartFailed("cannot start a connection");
+        return false;
+    }
+    server_->data = nullptr;
+    connected_ = false;
+    connectStarted_ = -1;
+    return true;
+}
+
+// The default throttle reads jittery round trips (loopback at frame pace) as congestion and then
+// drops unreliable packets (transform states) at random; ours never lowers the throttle.
+// The datagram size is capped here too: the connect handshake leaves the server's peer at
+// ENet's default of 1400 bytes whatever the hosts were created with.
+void EnetTransport::ConfigurePeer(ENetPeer* peer) {
+    peer->mtu = std::min<enet_uint32>(peer->mtu, config_.mtu);
+    enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_SCALE, 0);
+    peer->packetThrottle = ENET_PEER_PACKET_THROTTLE_SCALE;
+}
+
+void EnetTransport::Poll(double realTime, std::vector<TransportEvent>& out) {
+    if (!host_) return;
+    if (closing_) return PollClosing(realTime);
+    if (!isServer_ && !connected_) {
+        if (connectStarted_ < 0) connectStarted_ = realTime;
+        if (realTime - connectStarted_ > config_.connectTimeout) {
+            enet_peer_reset(server_);
+            EndClientConnection(DisconnectReason::Timeout, out);
+            return;
+        }
+    }
+    ENetEvent ev;
+    while (host_ && enet_host_service(host_, &ev, 0) > 0) {
+        switch (ev.type) {
+            case ENET_EVENT_TYPE_CONNECT:
+                ConfigurePeer(ev.peer);
+                if (isServer_) {
+                    if (ev.data != config_.handshakeData) {
+                        enet_peer_disconnect(ev.peer, static_cast<uint32_t>(DisconnectReason::BadRequest));
+                        break;
+                    }
+                    const PeerId id = nextPeer_++;
+                    ev.peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
+                    peers_[id] = ev.peer;
+                    out.push_back({.kind = TransportEvent::Kind::Connected, .peer = id});
+                } else {
+                    connected_ = true;
+                    out.push_back({.kind = TransportEvent::Kind::Connected, .peer = 0});
+                }
+                break;
+            case ENET_EVENT_TYPE_DISCONNECT: {
+                const auto reason = static_cast<DisconnectReason>(ev.data);
+                if (isServer_) {
+                    const PeerId id = PeerIdOf(ev.peer);
+                    if (id != 0 && peers_.erase(id))
+                        out.push_back({.kind = TransportEvent::Kind::Disconnected, .peer = id, .reason = reason});
+                } else {
+                    EndClientConnection(reason, out);
+                }
+                break;
+            }
+            case ENET_EVENT_TYPE_RECEIVE: {
+                TransportEvent e{.kind = TransportEvent::Kind::Data,
+                                 .peer = isServer_ ? PeerIdOf(ev.peer) : 0,
+                                 .channel = ev.channelID == 1 ? Channel::Unreliable : Channel::Reliable};
+                e.data.assign(ev.packet->data, ev.packet->data + ev.packet->dataLength);
+                enet_packet_destroy(ev.packet);
+                if (!isServer_ || e.peer != 0) out.push_back(std::move(e));
+                break;
+            }
+            case ENET_EVENT_TYPE_NONE:
+                break;
+        }
+    }
+}
+
+void EnetTransport::EndClientConnection(DisconnectReason reason, std::vector<TransportEvent>& out) {
+    const bool wasConnected = connected_;
+    out.push_back({.kind = TransportEvent::Kind::Disconnected, .peer = 0, .reason = reason});
+    server_ = nullptr;
+    connected_ = false;
+    DestroyHost();
+    OnClientConnectionEnded(reason, wasConnected);
+}
+
+void EnetTransport::Send(PeerId peer, Channel channel, std::span<const uint8_t> data) {
+    if (!host_) return;
+    ENetPeer* target = nullptr;
+    if (isServer_) {
+        auto it = peers_.find(peer);
+        if (it != peers_.end()) target = it->second;
+    } else if (connected_) {
+        target = server_;
+    }
+    if (!target) return;
+    const enet_uint32 flags = channel == Channel::Reliable ? ENET_PACKET_FLAG_RELIABLE : 0;
+    ENetPacket* packet = enet_packet_create(data.data(), data.size(), flags);
+    if (enet_peer_send(target, static_cast<uint8_t>(channel), packet) != 0) enet_packet_destroy(packet);
+}
+
+void EnetTransport::Flush() {
+    if (host_) enet_host_flush(host_);
+}
+
+void EnetTransport::DisconnectPeer(PeerId peer, DisconnectReason reason) {
+    if (!host_ || !isServer_) return;
+    auto it = peers_.find(peer);
+    if (it == peers_.end()) return;
+    enet_peer_disconnect_later(it->second, static_cast<uint32_t>(reason));
+    it->second->data = nullptr;  // no disconnect event for a peer we dropped ourselves
+    peers_.erase(it);
+}
+
+void EnetTransport::Shutdown(bool flush) {
+    if (!host_ || closing_) return;
+    if (!flush) return CloseNow();
+    // the disconnect waits until the peers have acknowledged what is queued, so nothing sent
+    // last is lost to it
+    const auto reason = static_cast<uint32_t>(DisconnectReason::Shutdown);
+    if (isServer_) {
+        for (auto& [id, peer] : peers_) enet_peer_disconnect_later(peer, reason);
+    } else if (server_) {
+        enet_peer_disconnect_later(server_, reason);
+    }
+    enet_host_flush(host_);
+    peers_.clear();
+    server_ = nullptr;
+    connected_ = false;
+    closing_ = true;
+    closeDeadline_ = -1;
+}
+
+void EnetTransport::PollClosing(double realTime) {
+    if (closeDeadline_ < 0) closeDeadline_ = realTime + config_.closeTimeout;
+    ENetEvent ev;
+    while (enet_host_service(host_, &ev, 0) > 0)
+        if (ev.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(ev.packet);
+    if (host_->connectedPeers == 0 || realTime >= closeDeadline_) CloseNow();
+}
+
+void EnetTransport::CloseNow() {
+    if (!host_) return;
+    const auto reason = static_cast<uint32_t>(DisconnectReason::Shutdown);
+    for (size_t i = 0; i < host_->peerCount; ++i) {
+        ENetPeer* peer = &host_->peers[i];
+        if (peer->state != ENET_PEER_STATE_DISCONNECTED) enet_peer_disconnect_now(peer, reason);
+    }
+    peers_.clear();
+    server_ = nullptr;
+    connected_ = false;
+    closing_ = false;
+    DestroyHost();
+}
+
+void EnetTransport::DestroyHost() {
+    if (!host_) return;
+    closedStats_ = stats();
+    LargestDatagramSlots().erase(host_);
+    enet_host_destroy(host_);
+    host_ = nullptr;
+}
+
+uint16_t EnetTransport::boundPort() const { return host_ ? host_->address.port : 0; }
+
+TransportStats EnetTransport::stats() const {
+    if (!host_) return closedStats_;
+    TransportStats s = closedStats_;
+    s.bytesSent += host_->totalSentData + uint64_t(host_->totalSentPackets) * kIpUdpHeaderBytes;
+    s.bytesReceived += host_->totalReceivedData + uint64_t(host_->totalReceivedPackets) * kIpUdpHeaderBytes;
+    s.datagramsSent += host_->totalSentPackets;
+    s.datagramsReceived += host_->totalReceivedPackets;
+    s.largestDatagramReceived = std::max(s.largestDatagramReceived, largestDatagram_);
+    return s;
+}
+
+// room for the ENet protocol header and the unreliable command around the payload
+size_t EnetTransport::unreliablePayloadLimit() const { return config_.mtu - 32; }
+
+void EnetTransport::AdvanceClock(uint32_t milliseconds) { enet_time_set(enet_time_get() + milliseconds); }
+
+int EnetTransport::Intercept(ENetHost* host, ENetEvent*) {
+    auto& slots = LargestDatagramSlots();
+    auto it = slots.find(host);
+    if (it != slots.end() && host->receivedDataLength > *it->second)
+        *it->second = static_cast<uint32_t>(host->receivedDataLength);
+    return 0;
+}
+
+}  // namespace Engine

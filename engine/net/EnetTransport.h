@@ -1,0 +1,91 @@
+#pragma once
+// The ENet transport: one UDP socket, channel 0 reliable and ordered, channel 1 unreliable and
+// sequenced. Polled once a frame; nothing runs on other threads.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "engine/net/Transport.h"
+
+struct _ENetHost;
+struct _ENetPeer;
+struct _ENetEvent;
+
+namespace Engine {
+
+class Settings;
+
+struct EnetTransportConfig {
+    std::string listenAddress = "0.0.0.0";
+    uint16_t listenPort = 7777;        ///< 0: any free port (read it back with boundPort)
+    std::string connectAddress = "127.0.0.1";
+    uint16_t connectPort = 7777;
+    size_t maxPeers = 32;
+    uint32_t mtu = 1200;               ///< [Units: bytes] largest datagram ENet builds
+    size_t maxPacketSize = 128 * 1024;  ///< larger packets are refused by ENet on both sides
+    double connectTimeout = 10.0;      ///< [Units: seconds of real time]
+    double closeTimeout = 1.0;         ///< [Units: seconds] longest wait for peers to take the last packets
+    uint32_t handshakeData = 0x524B4E31;  ///< sent with the connect; other values are refused
+};
+
+/// Reads "net.listenAddress", "net.port", "net.connectAddress", "net.connectPort",
+/// "net.connectTimeout" over the defaults.
+EnetTransportConfig EnetTransportConfigFrom(const Settings& settings);
+
+class EnetTransport : public Transport {
+public:
+    explicit EnetTransport(EnetTransportConfig config = {});
+    ~EnetTransport() override;
+
+    EnetTransportConfig& config() { return config_; }
+    const EnetTransportConfig& config() const { return config_; }
+
+    bool StartServer() override;
+    bool StartClient() override;
+    void Poll(double realTime, std::vector<TransportEvent>& out) override;
+    void Send(PeerId peer, Channel channel, std::span<const uint8_t> data) override;
+    void Flush() override;
+    void DisconnectPeer(PeerId peer, DisconnectReason reason) override;
+    void Shutdown(bool flush) override;
+    bool running() const override { return host_ != nullptr && !closing_; }
+    bool closing() const override { return closing_; }
+    uint16_t boundPort() const override;
+    TransportStats stats() const override;
+    size_t unreliablePayloadLimit() const override;
+
+    /// Moves ENet's process-wide clock (retransmissions, round trips, throttle) forward, for
+    /// tests and simulations that step devices faster than real time.
+    static void AdvanceClock(uint32_t milliseconds);
+
+protected:
+    /// A client's connection attempt or connection ended; `wasConnected` tells which.
+    virtual void OnClientConnectionEnded(DisconnectReason /*reason*/, bool /*wasConnected*/) {}
+    /// A server or client start failed (socket, address); `text` says why.
+    virtual void OnStartFailed(const std::string& /*text*/) {}
+
+private:
+    void ConfigurePeer(_ENetPeer* peer);
+    void EndClientConnection(DisconnectReason reason, std::vector<TransportEvent>& out);
+    void DestroyHost();
+    void PollClosing(double realTime);
+    /// Drops every peer at once and destroys the host.
+    void CloseNow();
+    static int Intercept(_ENetHost* host, _ENetEvent* event);
+
+    EnetTransportConfig config_;
+    _ENetHost* host_ = nullptr;
+    bool isServer_ = false;
+    std::unordered_map<PeerId, _ENetPeer*> peers_;
+    PeerId nextPeer_ = 1;
+    // client side
+    _ENetPeer* server_ = nullptr;
+    bool connected_ = false;
+    double connectStarted_ = -1;
+    uint32_t largestDatagram_ = 0;
+    bool closing_ = false;
+    double closeDeadline_ = -1;
+    TransportStats closedStats_;  ///< counters of hosts already destroyed
+};
+
+}  // namespace Engine

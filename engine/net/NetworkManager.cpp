@@ -1,0 +1,376 @@
+// The session: start, stop, connection events and the receive/send phases.
+#include "engine/net/NetworkManager.h"
+
+#include <algorithm>
+
+#include "engine/core/Device.h"
+#include "engine/net/EnetTransport.h"
+#include "engine/net/NetworkTransform.h"
+
+namespace Engine {
+
+namespace {
+constexpr size_t kReliablePacketLimit = 16 * 1024;
+}  // namespace
+
+NetworkManager::NetworkManager(Device& device) : device_(device) {}
+
+NetworkManager::~NetworkManager() {
+    if (transport_) transport_->Shutdown(false);
+}
+
+NetworkManager* NetworkManager::Current() {
+    Device* d = Device::TryCurrent();
+    return d ? d->FindService<NetworkManager>() : nullptr;
+}
+
+void NetworkManager::SetTransport(std::unique_ptr<Transport> transport) {
+    if (IsListening()) {
+        device_.log.Error("The transport cannot change while a session runs");
+        return;
+    }
+    transport_ = std::move(transport);
+}
+
+double NetworkManager::realTime() const { return device_.time.realtimeSinceStartup; }
+
+// ---- start and stop ---------------------------------------------------------------------------
+
+bool NetworkManager::StartServer() { return StartServerCommon(Role::Server); }
+bool NetworkManager::StartHost() { return StartServerCommon(Role::Host); }
+
+bool NetworkManager::StartServerCommon(Role role) {
+    if (IsListening()) {
+        device_.log.Error("A network session is already running");
+        return false;
+    }
+    if (!transport_) transport_ = std::make_unique<EnetTransport>(EnetTransportConfigFrom(device_.settings));
+    if (!transport_->StartServer()) {
+        device_.log.Error("The server could not start");
+        OnTransportFailure.Invoke();
+        return false;
+    }
+    role_ = role;
+    localClientId_ = kServerClientId;
+    nextClientId_ = 1;
+    sceneName_.clear();
+    sceneSequence_ = 0;
+    // objects already placed in the running scene are networked from the start
+    CollectSceneObjects();
+    SendSceneObjectsSpawn();
+    OnServerStarted.Invoke();
+    if (role == Role::Host) OnClientConnected.Invoke(kServerClientId);
+    return true;
+}
+
+bool NetworkManager::StartClient() {
+    if (IsListening()) {
+        device_.log.Error("A network session is already running");
+        return false;
+    }
+    if (!transport_) transport_ = std::make_unique<EnetTransport>(EnetTransportConfigFrom(device_.settings));
+    if (!transport_->StartClient()) {
+        device_.log.Error("The client could not start");
+        OnTransportFailure.Invoke();
+        return false;
+    }
+    role_ = Role::Client;
+    welcomed_ = false;
+    localClientId_ = kServerClientId;
+    return true;
+}
+
+void NetworkManager::Shutdown(bool discardMessageQueue) {
+    if (!IsListening()) return;
+    shutdownRequested_ = true;
+    discardOnShutdown_ = discardOnShutdown_ || discardMessageQueue;
+}
+
+void NetworkManager::FinishShutdown() {
+    transport_->Shutdown(!discardOnShutdown_);
+    ResetSession();
+}
+
+void NetworkManager::ResetSession() {
+    std::vector<NetworkObject*> objects = SpawnedObjects();
+    role_ = Role::None;  // despawn hooks see a session that has ended
+    for (NetworkObject* o : objects) {
+        const bool sceneObject = o->IsSceneObject();
+        FinishDespawn(*o, false);
+        if (!sceneObject) DestroyInstance(*o);
+    }
+    spawned_.clear();
+    playerObjects_.clear();
+    clients_.clear();
+    localCalls_.clear();
+    pendingStates_.clear();
+    toServer_.clear();
+    sceneLoadPending_.reset();
+    welcomed_ = false;
+    localClientId_ = kServerClientId;
+    shutdownRequested_ = false;
+    discardOnShutdown_ = false;
+}
+
+bool NetworkManager::IsConnectedClient() const { return role_ == Role::Host || (role_ == Role::Client && welcomed_); }
+
+std::vector<ClientId> NetworkManager::ConnectedClientIds() const {
+    std::vector<ClientId> ids;
+    if (!IsServer()) return ids;
+    if (IsHost()) ids.push_back(kServerClientId);
+    for (const auto& c : clients_)
+        if (c.welcomed && !c.gone) ids.push_back(c.id);
+    return ids;
+}
+
+const Bytes* NetworkManager::ConnectionDataOf(ClientId client) const {
+    if (IsHost() && client == kServerClientId) return &connectionData;
+    for (const auto& c : clients_)
+        if (c.welcomed && !c.gone && c.id == client) return &c.connectionData;
+    return nullptr;
+}
+
+void NetworkManager::DisconnectClient(ClientId client) {
+    if (!IsServer()) {
+        device_.log.Error("Only the server can disconnect a client");
+        return;
+    }
+    RemoteClient* c = FindClient(client);
+    if (!c) return;
+    transport_->DisconnectPeer(c->peer, DisconnectReason::Kicked);
+    c->gone = true;
+    ClientLeft(client);
+}
+
+NetworkManager::RemoteClient* NetworkManager::FindClient(ClientId id) {
+    for (auto& c : clients_)
+        if (c.welcomed && !c.gone && c.id == id) return &c;
+    return nullptr;
+}
+
+NetworkManager::RemoteClient* NetworkManager::FindClientByPeer(PeerId peer) {
+    for (auto& c : clients_)
+        if (!c.gone && c.peer == peer) return &c;
+    return nullptr;
+}
+
+// ---- frame phases ---------------------------------------------------------------------------------
+
+void NetworkManager::Receive() {
+    if (!IsListening()) {
+        if (transport_ && transport_->closing()) {
+            events_.clear();
+            transport_->Poll(realTime(), events_);  // the last packets still leave
+        }
+        return;
+    }
+    events_.clear();
+    transport_->Poll(realTime(), events_);
+    for (auto& e : events_) {
+        if (!IsListening()) break;
+        device_.Guarded("Network event", nullptr, [&] { HandleTransportEvent(e); });
+        std::erase_if(clients_, [](const RemoteClient& c) { return c.gone; });
+    }
+    // the host's own calls, raised since the last receive, take the same dispatch as remote ones
+    std::vector<LocalCall> calls;
+    calls.swap(localCalls_);
+    for (const LocalCall& call : calls) {
+        if (!IsListening()) break;
+        device_.Guarded("Remote call", nullptr, [&] {
+            if (call.kind == CallKind::Server) DispatchServerCall(kServerClientId, call.message);
+            else DispatchClientCall(call.message);
+        });
+    }
+    ApplyInterpolation();
+}
+
+void NetworkManager::Send() {
+    if (!IsListening()) return;
+    if (shutdownRequested_ && discardOnShutdown_) {
+        FinishShutdown();
+        return;
+    }
+    SendTransforms();
+    if (IsServer()) {
+        for (auto& c : clients_) {
+            // a late joiner's spawns can outgrow one packet; ENet fragments each to the datagram size
+            for (auto packet : SplitBatch(c.outgoing, kReliablePacketLimit)) transport_->Send(c.peer, Channel::Reliable, packet);
+            c.outgoing.clear();
+        }
+    } else {
+        for (auto packet : SplitBatch(toServer_, kReliablePacketLimit)) transport_->Send(0, Channel::Reliable, packet);
+        toServer_.clear();
+    }
+    transport_->Flush();
+    if (shutdownRequested_) FinishShutdown();
+}
+
+// ---- transport events -----------------------------------------------------------------------------
+
+void NetworkManager::HandleTransportEvent(TransportEvent& e) {
+    using Kind = TransportEvent::Kind;
+    if (e.kind == Kind::Failure) {
+        device_.log.Error("Transport failure: " + e.text);
+        OnTransportFailure.Invoke();
+        return;
+    }
+    if (IsServer()) {
+        if (e.kind == Kind::Connected) {
+            clients_.push_back(RemoteClient{.peer = e.peer});
+            return;
+        }
+        RemoteClient* c = FindClientByPeer(e.peer);
+        if (!c) return;
+        if (e.kind == Kind::Disconnected) {
+            c->gone = true;
+            if (c->welcomed) ClientLeft(c->id);
+        } else {
+            HandleServerData(*c, e);
+        }
+        return;
+    }
+    if (e.kind == Kind::Connected) {
+        ToServer(Framed(MessageKind::Hello, HelloMessage{.payload = connectionData}));
+    } else if (e.kind == Kind::Disconnected) {
+        ResetSession();
+        OnClientDisconnected.Invoke(kServerClientId);
+    } else {
+        HandleClientData(e);
+    }
+}
+
+void NetworkManager::ClientLeft(ClientId client) {
+    // the leaver's player object goes with it; what else it owned stays, owned by the server
+    if (NetworkObject* player = PlayerObjectOf(client)) Despawn(*player, true);
+    for (NetworkObject* o : SpawnedObjects())
+        if (o->OwnerClientId() == client) ChangeOwnership(*o, kServerClientId);
+    OnClientDisconnected.Invoke(client);
+}
+
+void NetworkManager::Strike(RemoteClient& client, const std::string& what) {
+    device_.log.Warning("Dropped a message from client " + std::to_string(client.id) + ": " + what);
+    if (++client.strikes < malformedLimit || client.gone) return;
+    device_.log.Warning("Disconnecting client " + std::to_string(client.id) + " for malformed messages");
+    transport_->DisconnectPeer(client.peer, DisconnectReason::Malformed);
+    client.gone = true;
+    if (client.welcomed) ClientLeft(client.id);
+}
+
+void NetworkManager::HandleServerData(RemoteClient& client, const TransportEvent& e) {
+    if (e.channel == Channel::Unreliable) {
+        if (client.welcomed && client.syncedScene == sceneSequence_) ReceiveTransforms(client.id, e.data);
+        return;
+    }
+    const bool framed = ForEachMessage(e.data, [&](MessageKind kind, std::span<const uint8_t> body) {
+        if (!client.gone && IsListening()) HandleServerMessage(client, kind, body);
+    });
+    if (!framed && !client.gone) Strike(client, "broken message frame");
+}
+
+void NetworkManager::HandleServerMessage(RemoteClient& client, MessageKind kind, std::span<const uint8_t> body) {
+    if (!client.welcomed) {
+        HelloMessage hello;
+        if (kind != MessageKind::Hello || !DecodeMessage(body, hello) || hello.magic != kProtocolMagic ||
+            hello.version != kProtocolVersion) {
+            device_.log.Warning("Refused a connection: bad request");
+            transport_->DisconnectPeer(client.peer, DisconnectReason::BadRequest);
+            client.gone = true;
+            return;
+        }
+        client.welcomed = true;
+        client.id = nextClientId_++;
+        client.connectionData = std::move(hello.payload);
+        AppendMessage(client.outgoing, MessageKind::Welcome, WelcomeMessage{client.id});
+        AppendMessage(client.outgoing, MessageKind::LoadScene, LoadSceneMessage{sceneName_, sceneSequence_});
+        OnClientConnected.Invoke(client.id);
+        return;
+    }
+    switch (kind) {
+        case MessageKind::SceneLoaded: {
+            SceneLoadedMessage m;
+            if (!DecodeMessage(body, m)) return Strike(client, "malformed scene acknowledgement");
+            if (m.sequence == sceneSequence_ && client.syncedScene != sceneSequence_) SyncClient(client);
+            return;
+        }
+        case MessageKind::Call:
+            if (client.syncedScene != sceneSequence_) return;  // it still loads: its calls name old objects
+            if (!DispatchServerCallChecked(client.id, body)) Strike(client, "malformed call");
+            return;
+        default:
+            return Strike(client, "unexpected message kind " + std::to_string(static_cast<int>(kind)));
+    }
+}
+
+void NetworkManager::HandleClientData(const TransportEvent& e) {
+    if (e.channel == Channel::Unreliable) {
+        if (welcomed_) ReceiveTransforms(kServerClientId, e.data);
+        return;
+    }
+    const bool framed = ForEachMessage(e.data, [&](MessageKind kind, std::span<const uint8_t> body) {
+        if (IsListening()) HandleClientMessage(kind, body);
+    });
+    if (!framed) device_.log.Warning("Dropped a broken message frame from the server");
+}
+
+void NetworkManager::HandleClientMessage(MessageKind kind, std::span<const uint8_t> body) {
+    bool ok = false;
+    switch (kind) {
+        case MessageKind::Welcome: {
+            WelcomeMessage m;
+            if ((ok = DecodeMessage(body, m) && !welcomed_)) {
+                welcomed_ = true;
+                localClientId_ = m.clientId;
+                OnClientConnected.Invoke(m.clientId);
+            }
+            break;
+        }
+        case MessageKind::LoadScene: {
+            LoadSceneMessage m;
+            if ((ok = DecodeMessage(body, m))) ReceiveLoadScene(m);
+            break;
+        }
+        case MessageKind::Spawn: {
+            SpawnMessage m;
+            if ((ok = DecodeMessage(body, m))) ok = ReceiveSpawn(m);
+            break;
+        }
+        case MessageKind::Despawn: {
+            DespawnMessage m;
+            if ((ok = DecodeMessage(body, m))) ReceiveDespawn(m);
+            break;
+        }
+        case MessageKind::Value: {
+            ValueMessage m;
+            if ((ok = DecodeMessage(body, m))) ok = ReceiveValue(m);
+            break;
+        }
+        case MessageKind::Ownership: {
+            OwnershipMessage m;
+            if ((ok = DecodeMessage(body, m))) ReceiveOwnership(m);
+            break;
+        }
+        case MessageKind::Call:
+            ok = DispatchClientCall(body);
+            break;
+        default:
+            break;
+    }
+    if (!ok) device_.log.Warning("Dropped a malformed message (kind " + std::to_string(static_cast<int>(kind)) + ") from the server");
+}
+
+void NetworkManager::ToServer(const Bytes& framed) {
+    if (framed.empty()) device_.log.Error("A message to the server is too large to send");
+    toServer_.insert(toServer_.end(), framed.begin(), framed.end());
+}
+
+void NetworkManager::ToSyncedClients(const Bytes& framed, ClientId except) {
+    if (framed.empty()) {
+        device_.log.Error("A message to the clients is too large to send");
+        return;
+    }
+    for (auto& c : clients_)
+        if (c.welcomed && !c.gone && c.syncedScene == sceneSequence_ && c.id != except)
+            c.outgoing.insert(c.outgoing.end(), framed.begin(), framed.end());
+}
+
+}  // namespace Engine

@@ -1,0 +1,198 @@
+#pragma once
+// The network session of a device: server, client or host (a server with a local client, id 0,
+// whose messages take the same dispatch without a socket). Add it with
+// `device.AddService<NetworkManager>(device)`; it receives in phase 2 of the frame (connection
+// events, spawns, values, calls, transform states) and sends in phase 9 (what the frame queued).
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Device.h"
+#include "engine/core/Event.h"
+#include "engine/net/InstanceHandler.h"
+#include "engine/net/NetMessages.h"
+#include "engine/net/NetworkObject.h"
+#include "engine/net/RemoteCall.h"
+#include "engine/net/TransformState.h"
+#include "engine/net/Transport.h"
+
+namespace Engine {
+
+class NetworkTransform;
+
+/// How much the session logs; Developer and Normal also log refused ownership checks.
+enum class NetLogLevel { Developer, Normal, Error };
+
+class NetworkManager : public DeviceService {
+public:
+    explicit NetworkManager(Device& device);
+    ~NetworkManager() override;
+
+    /// The session of the current device, or null.
+    static NetworkManager* Current();
+
+    void SetTransport(std::unique_ptr<Transport> transport);
+    Transport* transport() const { return transport_.get(); }
+
+    // ---- session ----
+    bool StartServer();
+    bool StartHost();
+    bool StartClient();
+    /// Ends the session at the end of this frame; queued messages are sent first unless discarded.
+    void Shutdown(bool discardMessageQueue = false);
+    /// From Shutdown until the transport has let its peers go.
+    bool ShutdownInProgress() const { return shutdownRequested_ || (transport_ && transport_->closing()); }
+    bool IsServer() const { return role_ == Role::Server || role_ == Role::Host; }
+    bool IsClient() const { return role_ == Role::Client || role_ == Role::Host; }
+    bool IsHost() const { return role_ == Role::Host; }
+    bool IsListening() const { return role_ != Role::None; }
+    /// A client that the server has welcomed (always true on a running host).
+    bool IsConnectedClient() const;
+    ClientId LocalClientId() const { return localClientId_; }
+    /// Server only: the connected clients, the host's own first.
+    std::vector<ClientId> ConnectedClientIds() const;
+    void DisconnectClient(ClientId client);
+    /// Sent with the connection request; on the server, what each client sent.
+    Bytes connectionData;
+    const Bytes* ConnectionDataOf(ClientId client) const;
+    NetLogLevel logLevel = NetLogLevel::Normal;
+    /// Malformed messages a client may send before it is disconnected.
+    int malformedLimit = 10;
+    /// [Units: batches per second] how often the server sends transform states: its own and
+    /// those it relays go out together, one datagram per client and tick.
+    float stateTickRate = 30.0f;
+
+    Event<> OnServerStarted;
+    /// Server: a client (the host's own is 0) joined. Client: this device was welcomed (its id).
+    Event<ClientId> OnClientConnected;
+    /// Server: a client left. Client: the connection to the host ended or never came up (0).
+    Event<ClientId> OnClientDisconnected;
+    Event<> OnTransportFailure;
+
+    // ---- objects ----
+    NetworkObject* FindSpawned(NetObjectId id) const;
+    std::vector<NetworkObject*> SpawnedObjects() const;
+    NetworkObject* PlayerObjectOf(ClientId client) const;
+    /// A second handler for the same template replaces the first.
+    void AddInstanceHandler(TemplateId templ, InstanceHandler* handler);
+    void RemoveInstanceHandler(TemplateId templ);
+    InstanceHandler* FindInstanceHandler(TemplateId templ) const;
+
+    // ---- scenes ----
+    /// Server: loads a scene in single mode here and on every client (late joiners included).
+    bool LoadScene(std::string_view name);
+    const std::string& networkScene() const { return sceneName_; }
+
+    // ---- used by NetworkObject, NetComponent, fields, calls, NetworkTransform ----
+    void Spawn(NetworkObject& object, ClientId owner, bool playerObject, bool destroyWithScene);
+    void Despawn(NetworkObject& object, bool destroy);
+    void ChangeOwnership(NetworkObject& object, ClientId owner);
+    void PublishValue(NetComponent& component, uint8_t field, const Bytes& delta);
+    void RaiseCall(RemoteCallBase& call, Bytes args);
+    void LogOwnershipError() const;
+    void Register(NetworkTransform& t);
+    void Unregister(NetworkTransform& t);
+    Device& device() const { return device_; }
+    double realTime() const;
+
+    // ---- DeviceService ----
+    void Receive() override;
+    void Send() override;
+    void OnSceneLoading(Scene& scene) override;
+    void OnSceneLoaded(Scene& scene) override;
+    void OnObjectDestroyed(SceneObject& object) override;
+
+private:
+    enum class Role { None, Server, Client, Host };
+    struct RemoteClient {
+        PeerId peer = 0;
+        ClientId id = 0;
+        bool welcomed = false;
+        bool gone = false;                  ///< disconnected; removed after the current event
+        uint32_t syncedScene = UINT32_MAX;  ///< scene load the client has acknowledged
+        int strikes = 0;
+        Bytes connectionData;
+        Bytes outgoing;
+    };
+    struct LocalCall {
+        CallKind kind;
+        Bytes message;  ///< a CallMessage body
+    };
+    struct PendingState {
+        ClientId owner;
+        TransformState state;
+    };
+
+    bool StartServerCommon(Role role);
+    void ResetSession();
+    void FinishShutdown();
+    void HandleTransportEvent(TransportEvent& e);
+    void HandleServerData(RemoteClient& client, const TransportEvent& e);
+    void HandleClientData(const TransportEvent& e);
+    void HandleServerMessage(RemoteClient& client, MessageKind kind, std::span<const uint8_t> body);
+    void HandleClientMessage(MessageKind kind, std::span<const uint8_t> body);
+    void Strike(RemoteClient& client, const std::string& what);
+    void ClientLeft(ClientId client);
+    RemoteClient* FindClient(ClientId id);
+    RemoteClient* FindClientByPeer(PeerId peer);
+    void ToServer(const Bytes& framed);
+    void ToSyncedClients(const Bytes& framed, ClientId except = UINT64_MAX);
+
+    // objects and scenes
+    SpawnMessage DescribeSpawn(const NetworkObject& object) const;
+    bool ReceiveSpawn(const SpawnMessage& m);
+    NetworkObject* MakeInstance(const SpawnMessage& m);
+    void ReceiveDespawn(const DespawnMessage& m);
+    bool ReceiveValue(const ValueMessage& m);
+    void ReceiveOwnership(const OwnershipMessage& m);
+    void ReceiveLoadScene(const LoadSceneMessage& m);
+    void DestroyInstance(NetworkObject& object);
+    void FinishDespawn(NetworkObject& object, bool putBackSceneObject);
+    void SendSceneObjectsSpawn();
+    void SyncClient(RemoteClient& client);
+    void CollectSceneObjects();
+
+    // calls
+    /// False when the message is malformed (the sender earns a strike).
+    bool DispatchServerCallChecked(ClientId sender, std::span<const uint8_t> body);
+    void DispatchServerCall(ClientId sender, std::span<const uint8_t> body);
+    bool DispatchClientCall(std::span<const uint8_t> body);
+
+    // transforms
+    void SendTransforms();
+    void SendTransformBatch(PeerId peer, const std::vector<const TransformState*>& states);
+    void ReceiveTransforms(ClientId sender, std::span<const uint8_t> data);
+    void ApplyInterpolation();
+
+    Device& device_;
+    std::unique_ptr<Transport> transport_;
+    Role role_ = Role::None;
+    bool shutdownRequested_ = false;
+    bool discardOnShutdown_ = false;
+    bool welcomed_ = false;
+    ClientId localClientId_ = 0;
+    ClientId nextClientId_ = 1;
+    std::vector<RemoteClient> clients_;
+    std::vector<TransportEvent> events_;
+    Bytes toServer_;
+    std::vector<LocalCall> localCalls_;
+
+    std::map<NetObjectId, NetworkObject*> spawned_;  ///< ordered by id: late joiners get spawn order
+    std::unordered_map<ClientId, NetworkObject*> playerObjects_;
+    std::map<uint64_t, NetworkObject*> sceneObjects_;  ///< scene id → unspawned scene object
+    std::unordered_map<TemplateId, InstanceHandler*> handlers_;
+    std::vector<NetworkTransform*> transforms_;
+    NetObjectId nextObjectId_ = 1;
+
+    std::string sceneName_;
+    uint32_t sceneSequence_ = 0;
+    std::optional<uint32_t> sceneLoadPending_;  ///< a load requested through the session
+    std::map<NetObjectId, PendingState> pendingStates_;  ///< server: states for the next tick
+    double lastStateTick_ = -1e9;
+};
+
+}  // namespace Engine

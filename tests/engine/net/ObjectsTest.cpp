@@ -1,0 +1,207 @@
+// Networked objects between a host and clients: spawn with state, replicated changes in order,
+// refused writes, player objects and ownership, instance handlers, late join.
+#include <gtest/gtest.h>
+
+#include "NetTestWorld.h"
+#include "TestSoldier.h"
+
+using namespace Engine;
+using namespace Engine::Testing;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct ObjectsFixture : ::testing::Test {
+    NetTestWorld world{2};
+    void SetUp() override {
+        SoldierTemplate();
+        ASSERT_TRUE(world.StartAll());
+    }
+    /// Instantiates and spawns a soldier on the host; `prepare` runs before the spawn.
+    NetworkObject& SpawnSoldier(std::function<void(NetworkObject&)> spawn, std::function<void(TestSoldier&)> prepare = {}) {
+        return world.On(world.host(), [&]() -> NetworkObject& {
+            auto& obj = world.host().Instantiate(SoldierTemplate(), Vec3(1, 0, 2), QuatIdentity());
+            auto& no = *obj.GetComponent<NetworkObject>();
+            if (prepare) prepare(SoldierOf(no));
+            spawn(no);
+            return no;
+        });
+    }
+    NetworkObject* OnClient(int i, NetObjectId id) { return world.clientNet(i).FindSpawned(id); }
+};
+
+TEST_F(ObjectsFixture, SpawnCarriesStateAndChangesArriveInTheServersOrder) {
+    auto& no = SpawnSoldier([](NetworkObject& o) { o.Spawn(true); }, [](TestSoldier& s) {
+        s.myName = "Ann";
+        s.scores.Add(4);
+    });
+    TestSoldier& server = SoldierOf(no);
+    world.On(world.host(), [&] {
+        // written after the spawn: clients see the spawn first, then these as changes
+        server.teamIndex = 1;
+        server.scores.Add(7);
+        server.teamIndex = 2;
+        server.scores.Set(0, 5);
+        server.scores.RemoveAt(1);
+        server.speed = 3.25f;
+        server.dead = true;
+        server.carrier = 0x1122334455667788ull;
+        server.aim = Vec3(1, 2, 3);
+        server.collects.Add({11, 0, Vec3(1, 0, 1)});
+        server.collects.Set(0, {11, 42, Vec3(2, 0, 2)});
+    });
+    ASSERT_TRUE(world.StepUntil([&] { return OnClient(0, no.NetworkObjectId()) && OnClient(1, no.NetworkObjectId()); }));
+    world.Step();
+
+    const Lines expected{"spawn name=Ann team=0 scores=1", "team 0->1", "scores 0 [1] 7", "team 1->2",
+                         "scores 3 [0] 5", "scores 2 [1] 7"};
+    EXPECT_EQ(server.journal, expected) << "the server sees its own writes as changes";
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        TestSoldier& copy = SoldierOf(*OnClient(i, no.NetworkObjectId()));
+        EXPECT_EQ(copy.journal, expected);
+        EXPECT_EQ(copy.myName.Value().str(), "Ann");
+        EXPECT_EQ(copy.scores.items(), (std::vector<int32_t>{5}));
+        EXPECT_EQ(copy.speed.Value(), 3.25f);
+        EXPECT_TRUE(copy.dead.Value());
+        EXPECT_EQ(copy.carrier.Value(), 0x1122334455667788ull);
+        EXPECT_EQ(copy.aim.Value(), Vec3(1, 2, 3));
+        EXPECT_EQ(copy.collects.items(), (std::vector<CarriedState>{{11, 42, Vec3(2, 0, 2)}}));
+        EXPECT_EQ(copy.transform().position(), Vec3(1, 0, 2));
+        EXPECT_TRUE(copy.IsSpawned());
+        EXPECT_FALSE(copy.IsOwner());
+    }
+}
+
+TEST_F(ObjectsFixture, AChangeIsVisibleOnClientsInTheFrameAfterTheWrite) {
+    auto& no = SpawnSoldier([](NetworkObject& o) { o.Spawn(); });
+    ASSERT_TRUE(world.StepUntil([&] { return OnClient(0, no.NetworkObjectId()) != nullptr; }));
+    // the write happens during the host's frame; the clients step right after it
+    world.On(world.host(), [&] { SoldierOf(no).teamIndex = 9; });
+    world.Step();
+    EXPECT_EQ(SoldierOf(*OnClient(0, no.NetworkObjectId())).teamIndex.Value(), 9);
+    EXPECT_EQ(SoldierOf(*OnClient(1, no.NetworkObjectId())).teamIndex.Value(), 9);
+}
+
+TEST_F(ObjectsFixture, WritesOffTheServerAreRefusedAndLogged) {
+    auto& no = SpawnSoldier([](NetworkObject& o) { o.SpawnWithOwnership(1); });
+    ASSERT_TRUE(world.StepUntil([&] { return OnClient(0, no.NetworkObjectId()) != nullptr; }));
+    TestSoldier& copy = SoldierOf(*OnClient(0, no.NetworkObjectId()));
+    world.On(world.client(0), [&] {
+        copy.teamIndex = 5;  // even the owner may not write
+        copy.scores.Add(1);
+    });
+    EXPECT_EQ(copy.teamIndex.Value(), 0);
+    EXPECT_EQ(copy.scores.Count(), 0);
+    EXPECT_EQ(world.clientLog(0).Count(LogLevel::Error, "Only the server can write a replicated value"), 2u);
+    world.Step(3);
+    EXPECT_EQ(SoldierOf(no).teamIndex.Value(), 0);
+}
+
+TEST_F(ObjectsFixture, PlayerObjectsBelongToTheirClient) {
+    auto& p1 = SpawnSoldier([](NetworkObject& o) { o.SpawnAsPlayerObject(1); });
+    auto& p0 = SpawnSoldier([](NetworkObject& o) { o.SpawnAsPlayerObject(0); });
+    ASSERT_TRUE(world.StepUntil([&] { return OnClient(1, p0.NetworkObjectId()) && OnClient(1, p1.NetworkObjectId()); }));
+    struct Case { const char* device; NetworkObject* p1; NetworkObject* p0; bool ownsP1, localP1, ownsP0, localP0; };
+    const Case cases[] = {
+        {"host", &p1, &p0, false, false, true, true},
+        {"client 1", OnClient(0, p1.NetworkObjectId()), OnClient(0, p0.NetworkObjectId()), true, true, false, false},
+        {"client 2", OnClient(1, p1.NetworkObjectId()), OnClient(1, p0.NetworkObjectId()), false, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.device);
+        ASSERT_TRUE(c.p1 && c.p0);
+        EXPECT_TRUE(c.p1->IsPlayerObject());
+        EXPECT_EQ(c.p1->OwnerClientId(), 1u);
+        EXPECT_EQ(SoldierOf(*c.p1).IsOwner(), c.ownsP1);
+        EXPECT_EQ(SoldierOf(*c.p1).IsLocalPlayer(), c.localP1);
+        EXPECT_EQ(SoldierOf(*c.p0).IsOwner(), c.ownsP0);
+        EXPECT_EQ(SoldierOf(*c.p0).IsLocalPlayer(), c.localP0);
+    }
+    EXPECT_EQ(world.hostNet().PlayerObjectOf(1), &p1);
+    EXPECT_EQ(world.clientNet(0).PlayerObjectOf(1), cases[1].p1);
+
+    // a leaving client takes its player object with it
+    const NetObjectId id = p1.NetworkObjectId();
+    world.On(world.client(0), [&] { world.clientNet(0).Shutdown(); });
+    ASSERT_TRUE(world.StepUntil([&] { return world.hostNet().FindSpawned(id) == nullptr && OnClient(1, id) == nullptr; }));
+    EXPECT_EQ(world.hostNet().PlayerObjectOf(1), nullptr);
+}
+
+struct RecordingHandler : InstanceHandler {
+    Device* device = nullptr;
+    std::vector<std::string> calls;
+    NetworkObject* Instantiate(uint64_t owner, Vec3 position, Quat) override {
+        calls.push_back("instantiate owner " + std::to_string(owner) + " at x " + std::to_string(static_cast<int>(position.x)));
+        auto& obj = device->Instantiate(SoldierTemplate(), position, QuatIdentity());
+        obj.SetName("pooled");
+        return obj.GetComponent<NetworkObject>();
+    }
+    void Destroy(NetworkObject& o) override {
+        calls.push_back("destroy " + o.gameObject().name());
+        o.gameObject().SetActive(false);
+    }
+};
+
+TEST_F(ObjectsFixture, InstanceHandlersSupplyAndTakeBackTheClientsCopies) {
+    RecordingHandler handler;
+    handler.device = &world.client(0);
+    world.clientNet(0).AddInstanceHandler(SoldierTemplate().id(), &handler);
+    auto& no = SpawnSoldier([](NetworkObject& o) { o.SpawnWithOwnership(2); });
+    ASSERT_TRUE(world.StepUntil([&] { return OnClient(0, no.NetworkObjectId()) && OnClient(1, no.NetworkObjectId()); }));
+    NetworkObject* copy = OnClient(0, no.NetworkObjectId());
+    EXPECT_EQ(copy->gameObject().name(), "pooled");
+    EXPECT_EQ(OnClient(1, no.NetworkObjectId())->gameObject().name(), "TestSoldier(Clone)") << "no handler: the template";
+
+    const NetObjectId id = no.NetworkObjectId();
+    world.On(world.host(), [&] { no.Despawn(true); });
+    ASSERT_TRUE(world.StepUntil([&] { return OnClient(0, id) == nullptr; }));
+    EXPECT_EQ(handler.calls, (std::vector<std::string>{"instantiate owner 2 at x 1", "destroy pooled"}));
+    EXPECT_FALSE(copy->gameObject().IsDestroyed()) << "the handler decides; it kept the object";
+    EXPECT_EQ(SoldierOf(*copy).journal.back(), "despawn");
+}
+
+TEST_F(ObjectsFixture, ALateJoinerReceivesEveryObjectWithItsPresentState) {
+    auto& no = SpawnSoldier([](NetworkObject& o) { o.Spawn(); });
+    world.On(world.host(), [&] {
+        SoldierOf(no).myName = "A name longer than twenty-nine bytes";
+        SoldierOf(no).scores.Add(3);
+        SoldierOf(no).scores.Add(8);
+    });
+    world.Step(5);
+    NetTestWorld late(1);
+    late.On(late.client(0), [&] {
+        late.UseLoopbackTransport(late.client(0), false).config().connectPort = world.hostPort();
+        late.clientNet(0).StartClient();
+    });
+    ASSERT_TRUE(late.StepUntil([&] {
+        world.Step();
+        return late.clientNet(0).FindSpawned(no.NetworkObjectId()) != nullptr;
+    }));
+    TestSoldier& copy = SoldierOf(*late.clientNet(0).FindSpawned(no.NetworkObjectId()));
+    EXPECT_EQ(copy.myName.Value().str(), "A name longer than twenty-nin");
+    EXPECT_EQ(copy.scores.items(), (std::vector<int32_t>{3, 8}));
+    EXPECT_EQ(copy.journal, (Lines{"spawn name=A name longer than twenty-nin team=0 scores=2"}));
+    EXPECT_EQ(late.clientNet(0).LocalClientId(), 3u);
+}
+
+TEST_F(ObjectsFixture, ALateJoinerReceivesHundredsOfObjectsAtOnce) {
+    // far more than one packet or datagram holds: the batch is cut and ENet fragments the pieces
+    std::vector<NetObjectId> ids;
+    for (int i = 0; i < 500; ++i) ids.push_back(SpawnSoldier([](NetworkObject& o) { o.Spawn(); }).NetworkObjectId());
+    world.Step(2);
+    NetTestWorld late(1);
+    late.On(late.client(0), [&] {
+        late.UseLoopbackTransport(late.client(0), false).config().connectPort = world.hostPort();
+        late.clientNet(0).StartClient();
+    });
+    ASSERT_TRUE(late.StepUntil([&] {
+        world.Step();
+        return late.clientNet(0).SpawnedObjects().size() == ids.size();
+    }));
+    EXPECT_NE(late.clientNet(0).FindSpawned(ids.back()), nullptr);
+    EXPECT_LE(late.clientNet(0).transport()->stats().largestDatagramReceived, 1200u);
+}
+
+}  // namespace

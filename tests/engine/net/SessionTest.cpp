@@ -1,0 +1,123 @@
+// Sessions over loopback: start, connect, payload, disconnect events on both sides, shutdown.
+#include <gtest/gtest.h>
+
+#include "NetTestWorld.h"
+#include "TestSoldier.h"
+
+using namespace Engine;
+using Engine::Testing::NetTestWorld;
+
+namespace {
+
+struct EventJournal {
+    std::vector<std::string> lines;
+    void Watch(NetworkManager& n) {
+        n.OnServerStarted.Subscribe([this] { lines.push_back("started"); });
+        n.OnClientConnected.Subscribe([this](ClientId id) { lines.push_back("connected " + std::to_string(id)); });
+        n.OnClientDisconnected.Subscribe([this](ClientId id) { lines.push_back("disconnected " + std::to_string(id)); });
+    }
+};
+
+TEST(Session, HostAndClientsConnectWithPayloadAndIds) {
+    EventJournal hostEvents, clientEvents;
+    NetTestWorld world(2);
+    hostEvents.Watch(world.hostNet());
+    clientEvents.Watch(world.clientNet(1));
+    world.clientNet(0).connectionData = {1, 2, 3};
+    world.clientNet(1).connectionData = {};
+    ASSERT_TRUE(world.StartAll());
+
+    NetworkManager& host = world.hostNet();
+    EXPECT_TRUE(host.IsServer() && host.IsClient() && host.IsHost());
+    EXPECT_EQ(host.LocalClientId(), 0u);
+    EXPECT_EQ(host.ConnectedClientIds(), (std::vector<ClientId>{0, 1, 2}));
+    EXPECT_EQ(hostEvents.lines, (std::vector<std::string>{"started", "connected 0", "connected 1", "connected 2"}));
+
+    EXPECT_TRUE(world.clientNet(0).IsClient() && !world.clientNet(0).IsServer());
+    EXPECT_EQ(world.clientNet(0).LocalClientId(), 1u);
+    EXPECT_EQ(world.clientNet(1).LocalClientId(), 2u);
+    EXPECT_TRUE(world.clientNet(0).ConnectedClientIds().empty()) << "the list exists only on the server";
+    EXPECT_EQ(clientEvents.lines, (std::vector<std::string>{"connected 2"}));
+
+    ASSERT_NE(host.ConnectionDataOf(1), nullptr);
+    EXPECT_EQ(*host.ConnectionDataOf(1), (Bytes{1, 2, 3}));
+    EXPECT_TRUE(host.ConnectionDataOf(2)->empty());
+    EXPECT_EQ(host.ConnectionDataOf(7), nullptr);
+}
+
+TEST(Session, DisconnectsReachBothSides) {
+    EventJournal hostEvents, c0, c1;
+    NetTestWorld world(2);
+    ASSERT_TRUE(world.StartAll());
+    hostEvents.Watch(world.hostNet());
+    c0.Watch(world.clientNet(0));
+    c1.Watch(world.clientNet(1));
+
+    // the server drops client 1; client 2 leaves on its own
+    world.On(world.host(), [&] { world.hostNet().DisconnectClient(1); });
+    world.On(world.client(1), [&] { world.clientNet(1).Shutdown(); });
+    EXPECT_TRUE(world.clientNet(1).ShutdownInProgress());
+    ASSERT_TRUE(world.StepUntil([&] { return c0.lines.size() == 1 && hostEvents.lines.size() == 2; }));
+    EXPECT_FALSE(world.clientNet(1).ShutdownInProgress());
+    EXPECT_EQ(c0.lines, (std::vector<std::string>{"disconnected 0"}));
+    EXPECT_TRUE(c1.lines.empty()) << "a device that shuts down itself gets no event";
+    EXPECT_EQ(hostEvents.lines, (std::vector<std::string>{"disconnected 1", "disconnected 2"}));
+    EXPECT_EQ(world.hostNet().ConnectedClientIds(), (std::vector<ClientId>{0}));
+    EXPECT_FALSE(world.clientNet(0).IsListening());
+}
+
+TEST(Session, HostShutdownEndsEveryClient) {
+    EventJournal c0, c1;
+    NetTestWorld world(2);
+    ASSERT_TRUE(world.StartAll());
+    c0.Watch(world.clientNet(0));
+    c1.Watch(world.clientNet(1));
+    world.On(world.host(), [&] { world.hostNet().Shutdown(); });
+    world.Step();
+    EXPECT_FALSE(world.hostNet().IsListening());
+    ASSERT_TRUE(world.StepUntil([&] { return !c0.lines.empty() && !c1.lines.empty(); }));
+    EXPECT_EQ(c0.lines, (std::vector<std::string>{"disconnected 0"}));
+    EXPECT_EQ(c1.lines, (std::vector<std::string>{"disconnected 0"}));
+}
+
+TEST(Session, AShutdownSendsWhatIsQueuedUnlessDiscarded) {
+    Engine::Testing::SoldierTemplate();
+    for (const bool discard : {false, true}) {
+        SCOPED_TRACE(discard);
+        EventJournal events;
+        NetTestWorld world(1);
+        events.Watch(world.clientNet(0));
+        ASSERT_TRUE(world.StartAll());
+        auto& server = world.On(world.host(), [&]() -> Engine::Testing::TestSoldier& {
+            auto& no = *world.host().Instantiate(Engine::Testing::SoldierTemplate(), Vec3(), QuatIdentity()).GetComponent<NetworkObject>();
+            no.Spawn();
+            return Engine::Testing::SoldierOf(no);
+        });
+        const NetObjectId id = server.NetworkObjectId();
+        ASSERT_TRUE(world.StepUntil([&] { return world.clientNet(0).FindSpawned(id) != nullptr; }));
+        auto& copy = Engine::Testing::SoldierOf(*world.clientNet(0).FindSpawned(id));
+        copy.journal.clear();
+        world.On(world.host(), [&] {
+            server.RespawnClientRpc(5);
+            world.hostNet().Shutdown(discard);
+        });
+        std::vector<std::string> seen;
+        copy.OnNetworkDespawnHook = [&] { seen = copy.journal; };
+        events.lines.clear();
+        ASSERT_TRUE(world.StepUntil([&] { return !events.lines.empty(); }, 10)) << "the disconnect arrives at once";
+        EXPECT_EQ(seen, discard ? std::vector<std::string>{} : std::vector<std::string>{"respawn 5 from 0"});
+    }
+}
+
+TEST(Session, ClientWithoutHostEndsAfterTheTimeout) {
+    EventJournal events;
+    NetTestWorld world(1);
+    events.Watch(world.clientNet(0));
+    // nothing listens on the port the client is given
+    world.StartClient(0);
+    ASSERT_TRUE(world.StepUntil([&] { return !events.lines.empty(); }, 600));
+    EXPECT_EQ(events.lines, (std::vector<std::string>{"disconnected 0"}));
+    EXPECT_FALSE(world.clientNet(0).IsListening());
+}
+
+}  // namespace
