@@ -10,7 +10,8 @@ namespace Pairwell {
 namespace {
 
 NumberFormat& InUse() {
-    static NumberFormat format = NumberFormat::FromGlobalLocale();
+    // per thread, so that a server thread in the same process keeps its own format
+    thread_local NumberFormat format = NumberFormat::FromGlobalLocale();
     return format;
 }
 

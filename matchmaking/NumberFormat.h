@@ -27,7 +27,7 @@ struct NumberFormat {
     static NumberFormat FromGlobalLocale();
     /// The format in use (the global locale's until Use is called).
     static const NumberFormat& Current();
-    /// Replaces the format in use; returns the previous one.
+    /// Replaces the format in use on this thread; returns the previous one.
     static NumberFormat Use(NumberFormat format);
 
     std::string Integer(int64_t value) const;
