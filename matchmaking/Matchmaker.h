@@ -81,6 +81,10 @@ public:
 
     size_t openTransactionCount() const { return transactions.size(); }
 
+    /// Reads a GET_MATCH_LIST response payload into `matches`, in order; throws when a part
+    /// cannot be read, leaving the matches read so far.
+    static void ReadMatchList(const std::string& text, std::vector<MatchPtr>& matches);
+
 private:
     Engine::Routine ResolveMatchmakerURL();
     void SendCommand(Command command, std::string payload = {}, Transaction::Callback onResponse = {});

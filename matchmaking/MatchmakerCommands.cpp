@@ -216,30 +216,33 @@ void Matchmaker::OnGetMatchListInternal(bool success, const std::optional<std::s
     }
     std::vector<MatchPtr> matches;
     try {
-        const std::string& text = ResponseText(response);
-        const int length = static_cast<int>(text.size());
-        int p = 0, s = 0;
-        while (p < length && s < length) {
-            const size_t comma = text.find(',', static_cast<size_t>(s));
-            if (comma == std::string::npos) throw std::out_of_range("A listed match has no ','.");
-            auto match = std::make_shared<Match>(Numbers().ParseInt32(Slice(text, static_cast<size_t>(s), comma)));
-            Message::ParseQuoted(text, static_cast<int>(comma) + 1, p);
-            if (p == -1) throw ParseError("Error parsing match data. Misaligned quotes.");
-            const bool hasData = p < length && text[static_cast<size_t>(p)] == ',';
-            s = p + 1;
-            if (hasData) {
-                match->matchData = MatchData::DeserializeDictionary(text, s, p);
-                s = p + 1;
-            }
-            matches.push_back(std::move(match));
-            if (p == -1) break;
-        }
+        ReadMatchList(ResponseText(response), matches);
     } catch (const std::exception& e) {
         Engine::LogError(std::string(TAG) + "Error parsing GetMatchList response from matchmaking server." + e.what(), Context());
         if (callback) callback(false, std::move(matches));
         return;
     }
     if (callback) callback(true, std::move(matches));
+}
+
+void Matchmaker::ReadMatchList(const std::string& text, std::vector<MatchPtr>& matches) {
+    const int length = static_cast<int>(text.size());
+    int p = 0, s = 0;
+    while (p < length && s < length) {
+        const size_t comma = text.find(',', static_cast<size_t>(s));
+        if (comma == std::string::npos) throw std::out_of_range("A listed match has no ','.");
+        auto match = std::make_shared<Match>(Numbers().ParseInt32(Slice(text, static_cast<size_t>(s), comma)));
+        Message::ParseQuoted(text, static_cast<int>(comma) + 1, p);
+        if (p == -1) throw ParseError("Error parsing match data. Misaligned quotes.");
+        const bool hasData = p < length && text[static_cast<size_t>(p)] == ',';
+        s = p + 1;
+        if (hasData) {
+            match->matchData = MatchData::DeserializeDictionary(text, s, p);
+            s = p + 1;
+        }
+        matches.push_back(std::move(match));
+        if (p == -1) break;
+    }
 }
 
 }  // namespace Pairwell
