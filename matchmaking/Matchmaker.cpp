@@ -13,6 +13,13 @@ namespace {
 
 constexpr size_t kMaxResponseLine = 1 << 20;  // a server that never ends a line is not buffered forever
 
+// Clears a flag when a routine ends, also when it is stopped (its object deactivated), so that
+// a stopped pass or run cannot leave the next ones waiting for ever.
+struct ClearOnExit {
+    bool& flag;
+    ~ClearOnExit() { flag = false; }
+};
+
 std::vector<std::string> SplitList(const std::string& text) {
     std::vector<std::string> out;
     std::stringstream in(text);
@@ -85,6 +92,7 @@ Engine::Routine Matchmaker::ConnectToMatchmaker() {
         co_return;
     }
     isConnecting = true;
+    ClearOnExit connecting{isConnecting};
     if (!externalIP() || externalIP()->empty()) co_await FetchExternalIP(externalIPSource);
     FailOpenTransactions();
 
@@ -119,7 +127,6 @@ Engine::Routine Matchmaker::ConnectToMatchmaker() {
     }
     if (matchmakingClient && matchmakingClient->connected()) hasStream = true;
     else Engine::LogError(std::string(TAG) + "Final failed to connect to the matchmaking server. Is it running?");
-    isConnecting = false;
 }
 
 Engine::Routine Matchmaker::ResolveMatchmakerURL() {
@@ -218,6 +225,7 @@ Engine::Routine Matchmaker::ReadData() {
         co_await otherPassEnded;
     }
     readPassActive = true;
+    ClearOnExit active{readPassActive};
     while (matchmakingClient && hasStream && matchmakingClient->Available() > 0) {
         std::shared_ptr<const Engine::IoOperation> read;
         try {
@@ -243,7 +251,6 @@ Engine::Routine Matchmaker::ReadData() {
             partialMessage.clear();
         }
     }
-    readPassActive = false;
 }
 
 void Matchmaker::HandleLine(const std::string& line) {

@@ -156,6 +156,8 @@ TEST(MatchmakerConnect, RefusedConnectionWarnsFiveTimesThenFails) {
     const std::string final = "Pairwell: Final failed to connect to the matchmaking server. Is it running?";
     for (int i = 0; i < 400 && !client.log->Contains(Engine::LogLevel::Error, final); ++i) {
         client.device.RunFrame(0.05f);
+        if (i == 1)  // a second run while one is in progress ends at once
+            client.Do([&] { client.matchmaker->StartRoutine(client.matchmaker->ConnectToMatchmaker()); });
         client.Pump([&] { return false; }, 20);
     }
     const auto warnings = client.log->Texts(Engine::LogLevel::Warning);

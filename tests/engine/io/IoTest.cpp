@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -18,9 +19,11 @@ using namespace Engine;
 
 namespace {
 
-// Polls `done` up to `frames` times; real I/O on loopback completes within a few.
-bool PollUntil(const std::function<bool()>& done, int frames = 2000) {
-    for (int i = 0; i < frames; ++i) {
+// Polls `done` as a frame loop would, bounded in polls and in wall time (a loaded machine may
+// take a while to run the resolver's thread).
+bool PollUntil(const std::function<bool()>& done, int maxPolls = 10000000) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (int i = 0; i < maxPolls && std::chrono::steady_clock::now() < deadline; ++i) {
         if (done()) return true;
         std::this_thread::yield();
     }
@@ -135,7 +138,7 @@ struct HttpFixture : ::testing::Test {
         thread.join();
     }
     std::string Url(const char* path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
-    static bool Finish(HttpRequest& request) { return PollUntil([&] { return request.Poll(); }, 1000000); }
+    static bool Finish(HttpRequest& request) { return PollUntil([&] { return request.Poll(); }); }
 
     httplib::Server server;
     int port = 0;
@@ -166,7 +169,7 @@ TEST(HttpRequest, RefusedConnectionFinishesWithAnError) {
         port = closed.port;
     }
     auto request = HttpRequest::Get("http://127.0.0.1:" + std::to_string(port) + "/", {.noProxy = true});
-    ASSERT_TRUE(PollUntil([&] { return request->Poll(); }, 1000000));
+    ASSERT_TRUE(PollUntil([&] { return request->Poll(); }));
     EXPECT_FALSE(request->succeeded());
     EXPECT_FALSE(request->error().empty());
 }
