@@ -174,6 +174,20 @@ TEST(MatchmakerConnect, RefusedConnectionWarnsFiveTimesThenFails) {
     EXPECT_FALSE(told);  // it never had a stream: nothing was lost
 }
 
+TEST(MatchmakerConnect, AHostWithoutAnIPv4AddressIsRetriedThenGivenUp) {
+    MatchmakerHarness client(20205, "::1");  // resolves, to IPv6 only: no address to use
+    const std::string final = "Pairwell: Final failed to connect to the matchmaking server. Is it running?";
+    for (int i = 0; i < 400 && !client.log->Contains(Engine::LogLevel::Error, final); ++i) {
+        client.device.RunFrame(0.05f);
+        client.Pump([&] { return false; }, 20);
+    }
+    std::vector<std::string> expected;
+    for (int left = 4; left >= 0; --left)
+        expected.push_back("Attempting to resolve matchmakerURL...again. Attemps remaining: " + std::to_string(left));
+    EXPECT_EQ(client.log->Texts(Engine::LogLevel::Warning), expected);
+    EXPECT_EQ(client.log->Texts(Engine::LogLevel::Error), std::vector<std::string>{final});
+}
+
 TEST(MatchmakerConnect, NoHostConfiguredNeverConnects) {
     MatchmakerHarness client(20205, "");
     client.Advance(1);
