@@ -6,6 +6,12 @@
 //   keep-alive: "\n" alone, every KEEP_ALIVE_TIMEOUT seconds of real time while connected
 // Settings are read from the device's settings when the component awakes; the scene may change
 // the fields before Start. With no matchmakerURL configured it never connects.
+//   matchmakerURL          host name or address of the server (no default)
+//   matchmakerPort         TCP port, 20205
+//   externalIPSource       URL of the address lookup service (no default)
+//   hostedMatchmakerHosts  the hosted service's two host names, comma-separated (no default)
+//   productName            sent as "applicationID" to the hosted service, "Ruckmoor"
+//   matchmakerRetryWait    seconds between failed connect attempts, 5
 #include <array>
 #include <functional>
 #include <memory>

@@ -5,6 +5,7 @@
 #include "matchmaking/Match.h"
 #include "matchmaking/MatchData.h"
 #include "matchmaking/MatchFilter.h"
+#include "matchmaking/Matchmaker.h"
 #include "matchmaking/Message.h"
 
 using namespace Pairwell;
@@ -211,6 +212,32 @@ TEST_F(TextForms, MatchEqualityIsById) {
     EXPECT_EQ(std::hash<Match>()(*a), std::hash<Match>()(*b));
     EXPECT_EQ(Match().id, -1);
     EXPECT_EQ(Match().clientID, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Response texts assembled from the forms' own pieces: reading may fail, but only with an error.
+TEST_F(TextForms, RandomResponsesFailOnlyWithErrors) {
+    const char* pieces[] = {"0", "1", "2", "7", "|", ",", "\"", "\\\"", "\\", "-", "k", "", "3000000000"};
+    Engine::Random random(11);
+    for (int i = 0; i < 5000; ++i) {
+        std::string text;
+        const int length = random.Range(0, 20);
+        for (int k = 0; k < length; ++k) text += pieces[random.Range(0, static_cast<int>(std::size(pieces)))];
+        int end = 0;
+        try {
+            MatchData::DeserializeDictionary(text, 0, end);
+        } catch (const std::exception&) {
+        }
+        std::vector<MatchPtr> matches;
+        try {
+            Matchmaker::ReadMatchList(text, matches);
+        } catch (const std::exception&) {
+        }
+    }
+    SUCCEED();  // anything but a std::exception, or a memory fault under the sanitizers, fails it
 }
 
 }  // namespace

@@ -114,3 +114,19 @@ TEST(LikeMatches, Wildcards) {
 }
 
 }  // namespace
+
+namespace {
+
+// Lines assembled from the protocol's own pieces, so that the reading gets deep before failing.
+TEST_F(ServiceFixture, RandomLinesNeverEscapeTheHandler) {
+    const char* pieces[] = {"0", "1", "2", "3", "4", "5", "6", "7", "|", ",", "\"", "\\\"", "-", "x", "%", "99999999999999999999", "t"};
+    Engine::Random random(7);
+    for (int i = 0; i < 5000; ++i) {
+        std::string line;
+        const int length = random.Range(0, 24);
+        for (int k = 0; k < length; ++k) line += pieces[random.Range(0, static_cast<int>(std::size(pieces)))];
+        EXPECT_NO_THROW(service.HandleLine(static_cast<ConnectionId>(random.Range(1, 4)), line)) << line;
+    }
+}
+
+}  // namespace
