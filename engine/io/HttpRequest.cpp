@@ -43,6 +43,9 @@ HttpRequest::HttpRequest(const std::string& url, const std::string* postBody, co
     curl_easy_setopt(easy, CURLOPT_TIMEOUT, options.timeoutSeconds);
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
+    // an answer from outside must not steer the client to files or other protocols
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     if (options.noProxy) curl_easy_setopt(easy, CURLOPT_NOPROXY, "*");
     curl_slist* headers = nullptr;
     for (const auto& header : options.headers) headers = curl_slist_append(headers, header.c_str());
