@@ -203,7 +203,7 @@ void Matchmaker::GetMatchList(ListCallback callback, int pageNumber, int results
         const bool named = std::any_of(filters->begin(), filters->end(), [](const MatchFilter& f) { return f.key == "applicationID"; });
         if (!named) filters->emplace_back("applicationID", applicationID);
     }
-    if (filters) payload += "|" + MatchFilter::Serialize(filters);
+    if (filters) payload.append("|").append(MatchFilter::Serialize(filters));
     SendCommand(Command::GET_MATCH_LIST, std::move(payload),
                 [this, callback](bool success, Transaction& t) { OnGetMatchListInternal(success, t.response, callback); });
 }

@@ -27,8 +27,13 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
     return !prefix.empty() && text.substr(0, prefix.size()) == prefix;
 }
 
+// Messages are appended piece by piece: g++ 12 misreports "literal + std::string" (-Wrestrict).
+std::string Quoted(const char* before, std::string_view text, const char* after) {
+    return std::string(before).append(text).append(after);
+}
+
 [[noreturn]] void NotANumber(std::string_view text) {
-    throw FormatError("The text \"" + std::string(text) + "\" is not a number in the current format.");
+    throw FormatError(Quoted("The text \"", text, "\" is not a number in the current format."));
 }
 
 std::string Localised(std::string_view plain, const NumberFormat& format) {
@@ -74,7 +79,7 @@ std::string NumberFormat::Integer(int64_t value) const {
 
 std::string NumberFormat::General(double value, int precision) const {
     if (std::isnan(value)) return "NaN";
-    if (std::isinf(value)) return value < 0 ? negativeSign + "Infinity" : "Infinity";
+    if (std::isinf(value)) return value < 0 ? std::string(negativeSign).append("Infinity") : "Infinity";
     // Rounding first tells the exponent of the rounded value (9.9999995 becomes 1E+01 at 7 digits).
     char scientific[48];
     std::snprintf(scientific, sizeof scientific, "%.*e", precision - 1, value);
@@ -91,9 +96,12 @@ std::string NumberFormat::General(double value, int precision) const {
     std::string mantissa = text.substr(0, ePos);
     DropTrailingZeros(mantissa);
     const int magnitude = std::abs(exponent);
-    std::string exponentDigits = std::to_string(magnitude);
-    if (exponentDigits.size() < 2) exponentDigits.insert(0, "0");
-    return Localised(mantissa, *this) + "E" + (exponent < 0 ? "-" : "+") + exponentDigits;
+    std::string out = Localised(mantissa, *this);
+    out += 'E';
+    out += exponent < 0 ? '-' : '+';
+    if (magnitude < 10) out += '0';  // at least two exponent digits
+    out += std::to_string(magnitude);
+    return out;
 }
 
 int64_t NumberFormat::ParseInt64(std::string_view text) const {
@@ -116,7 +124,7 @@ int64_t NumberFormat::ParseInt64(std::string_view text) const {
         else magnitude = magnitude * 10 + digit;
     }
     if (overflow)
-        throw OverflowError("The number \"" + std::string(text) + "\" is outside the 64-bit signed range.");
+        throw OverflowError(Quoted("The number \"", text, "\" is outside the 64-bit signed range."));
     return negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
 }
 
@@ -128,7 +136,7 @@ int32_t NumberFormat::ParseInt32(std::string_view text) const {
         value = INT64_MAX;
     }
     if (value < INT32_MIN || value > INT32_MAX)
-        throw OverflowError("The number \"" + std::string(text) + "\" is outside the 32-bit signed range.");
+        throw OverflowError(Quoted("The number \"", text, "\" is outside the 32-bit signed range."));
     return static_cast<int32_t>(value);
 }
 
@@ -175,7 +183,7 @@ double NumberFormat::ParseDouble(std::string_view text) const {
     double value = 0;
     const auto result = std::from_chars(plain.data(), plain.data() + plain.size(), value);
     if (result.ec == std::errc::result_out_of_range)
-        throw OverflowError("The number \"" + std::string(text) + "\" is outside the double range.");
+        throw OverflowError(Quoted("The number \"", text, "\" is outside the double range."));
     if (result.ec != std::errc() || result.ptr != plain.data() + plain.size()) NotANumber(text);
     return value;
 }

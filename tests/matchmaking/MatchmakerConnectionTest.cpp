@@ -54,8 +54,8 @@ TEST_F(Connection, RequestLineCarriesARandomId) {
 TEST_F(Connection, SplitResponseAndTwoResponsesInOneRead) {
     std::vector<std::string> order;
     MatchPtr first, second;
-    const std::string a = IdOf(AskForMatch(42, [&](bool ok, MatchPtr match) { order.push_back("a" + std::to_string(ok)); first = match; }));
-    const std::string b = IdOf(AskForMatch(43, [&](bool ok, MatchPtr match) { order.push_back("b" + std::to_string(ok)); second = match; }));
+    const std::string a = IdOf(AskForMatch(42, [&](bool ok, MatchPtr match) { order.push_back(ok ? "a1" : "a0"); first = match; }));
+    const std::string b = IdOf(AskForMatch(43, [&](bool ok, MatchPtr match) { order.push_back(ok ? "b1" : "b0"); second = match; }));
     ASSERT_TRUE(server.Send(a + "|42,1|1,po"));
     client.Pump([&] { return false; }, 200);  // the half line is read and kept
     EXPECT_TRUE(order.empty());
@@ -183,7 +183,7 @@ TEST(MatchmakerConnect, AHostWithoutAnIPv4AddressIsRetriedThenGivenUp) {
     }
     std::vector<std::string> expected;
     for (int left = 4; left >= 0; --left)
-        expected.push_back("Attempting to resolve matchmakerURL...again. Attemps remaining: " + std::to_string(left));
+        expected.push_back(std::string("Attempting to resolve matchmakerURL...again. Attemps remaining: ").append(std::to_string(left)));
     EXPECT_EQ(client.log->Texts(Engine::LogLevel::Warning), expected);
     EXPECT_EQ(client.log->Texts(Engine::LogLevel::Error), std::vector<std::string>{final});
 }
