@@ -88,6 +88,35 @@ TEST_F(Connection, SilentServerTimesOutThenALateAnswerHasNoTransaction) {
     EXPECT_EQ(calls, 1);
 }
 
+// Runs `action` in its Update of the first frame at or after game time `at`. Created after the
+// matchmaker, it updates after it: what it sends misses that frame's own reading pass.
+struct ActAt : Engine::Component {
+    float at = 0;
+    std::function<void()> action;
+    void Update() override {
+        if (action && device().time.time >= at - 1e-3f) std::exchange(action, nullptr)();
+    }
+};
+
+TEST_F(Connection, AnAnswerInTheTimeOutFrameIsReadByTheExtraPass) {
+    int calls = 0;
+    bool success = false;
+    const std::string request = AskForMatch(42, [&](bool ok, MatchPtr) { ++calls, success = ok; });
+    client.Pump([&] { return false; }, 50);  // the write's completion is seen, no time passes
+    const float written = client.device.time.time;
+    client.Do([&] {
+        auto& late = client.device.CreateObject("late").AddComponent<ActAt>();
+        late.at = written + m.timeout;
+        late.action = [&] { server.Send(IdOf(request) + "|42,0\n"); };
+    });
+    for (int i = 0; i < 5; ++i) client.device.RunFrame(1.0f);
+    EXPECT_EQ(calls, 0);  // the time-out's pass has begun its read, which ends in a later frame
+    client.Pump([&] { return calls > 0; });
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(success);
+    EXPECT_FALSE(client.log->ContainsPrefix(Engine::LogLevel::Error, "Transaction: "));
+}
+
 TEST_F(Connection, LinesWithoutAnIdAreReportedAndReadingGoesOn) {
     bool done = false;
     const std::string id = IdOf(AskForMatch(42, [&](bool, MatchPtr) { done = true; }));
