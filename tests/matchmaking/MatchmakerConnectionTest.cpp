@@ -117,6 +117,23 @@ TEST_F(Connection, AnAnswerInTheTimeOutFrameIsReadByTheExtraPass) {
     EXPECT_FALSE(client.log->ContainsPrefix(Engine::LogLevel::Error, "Transaction: "));
 }
 
+TEST_F(Connection, AWriteAfterThePeerClosedFailsAndTellsTheLostConnection) {
+    int told = 0;
+    m.onLostConnectionToMatchmakingServer = [&](const std::exception&) { ++told; };
+    server.ClosePeer();
+    ASSERT_TRUE(client.Pump([&] { return !m.IsReady(); }));
+    int calls = 0;
+    bool success = true;
+    client.Do([&] { m.DestroyMatch(); });  // a precondition failure is no lost connection
+    client.Do([&] { m.GetMatch([&](bool ok, MatchPtr) { ++calls, success = ok; }, 1); });
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(success);
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(m.openTransactionCount(), 0u);
+    client.Advance(11);  // and no keep-alive is attempted on it
+    EXPECT_EQ(told, 1);
+}
+
 TEST_F(Connection, LinesWithoutAnIdAreReportedAndReadingGoesOn) {
     bool done = false;
     const std::string id = IdOf(AskForMatch(42, [&](bool, MatchPtr) { done = true; }));
