@@ -130,7 +130,9 @@ TEST(TransformState, CompactFormsRoundTripWithinTheirResolution) {
         EXPECT_TRUE(r.atEnd());
         EXPECT_NEAR(back.position.x, c.pos.x, 0.005f);
         EXPECT_NEAR(back.position.z, c.pos.z, 0.005f);
-        if (back.hasY()) EXPECT_NEAR(back.position.y, c.pos.y, 0.005f);
+        if (back.hasY()) {
+            EXPECT_NEAR(back.position.y, c.pos.y, 0.005f);
+        }
         EXPECT_EQ(back.hasY(), c.withY || s.has(TransformState::FullPos));
         EXPECT_GT(std::fabs(glm::dot(back.rotation, c.rot)), 0.99999f);
     }
