@@ -65,7 +65,7 @@ void WaitForRealSeconds::await_suspend(Routine::Handle h) {
     SchedulerOf(h).Register(*h.promise().state, h, WaitKind::RealSeconds,
                             static_cast<double>(Time::Current().realtimeSinceStartup) + seconds, {});
 }
-void WaitUntil::await_suspend(Routine::Handle h) {
+void RegisterUntil(Routine::Handle h, std::function<bool()> condition) {
     SchedulerOf(h).Register(*h.promise().state, h, WaitKind::Until, 0, std::move(condition));
 }
 void WaitForRoutine::await_suspend(Routine::Handle h) {

@@ -16,6 +16,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -110,12 +111,29 @@ struct WaitForRealSeconds {
     void await_suspend(Routine::Handle h);
     void await_resume() noexcept {}
 };
+/// Registers `condition` as the wait of the routine `h` belongs to (used by WaitUntil).
+void RegisterUntil(Routine::Handle h, std::function<bool()> condition);
+
+/// Waits until `condition()` is true, checked once per frame after the Updates.
+/// Written as a temporary (`co_await WaitUntil{[this] { ... }}`) the condition must capture only
+/// references, pointers and plain values: g++ 12 destroys the temporaries of a co_await
+/// expression twice, so a capture that owns memory would be freed twice. Name the awaiter first
+/// (`WaitUntil w{...}; co_await w;`) to capture anything else.
+template <class F>
 struct WaitUntil {
-    std::function<bool()> condition;
+    F condition;
+    WaitUntil& operator co_await() & { return *this; }
+    WaitUntil& operator co_await() && {
+        static_assert(std::is_trivially_destructible_v<F>,
+                      "WaitUntil as a temporary: capture only references, pointers and plain values");
+        return *this;
+    }
     bool await_ready() { return false; }
-    void await_suspend(Routine::Handle h);
+    void await_suspend(Routine::Handle h) { RegisterUntil(h, std::function<bool()>(condition)); }
     void await_resume() noexcept {}
 };
+template <class F>
+WaitUntil(F) -> WaitUntil<F>;
 struct WaitForRoutine {
     RoutineHandle routine;
     bool await_ready() { return !routine.IsRunning(); }

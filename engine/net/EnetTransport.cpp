@@ -1,5 +1,6 @@
 #include "engine/net/EnetTransport.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 
@@ -53,9 +54,10 @@ EnetTransportConfig EnetTransportConfigFrom(const Settings& settings) {
 
 EnetTransport::EnetTransport(EnetTransportConfig config) : config_(std::move(config)) { InitialiseEnetOnce(); }
 
-EnetTransport::~EnetTransport() { Shutdown(false); }
+EnetTransport::~EnetTransport() { CloseNow(); }
 
 bool EnetTransport::StartServer() {
+    if (closing_) CloseNow();
     if (host_) return false;
     ENetAddress address{};
     if (!ResolveAddress(config_.listenAddress, config_.listenPort, address)) {
@@ -76,6 +78,7 @@ bool EnetTransport::StartServer() {
 }
 
 bool EnetTransport::StartClient() {
+    if (closing_) CloseNow();
     if (host_) return false;
     ENetAddress address{};
     if (!ResolveAddress(config_.connectAddress, config_.connectPort, address) || address.host == ENET_HOST_ANY) {
@@ -104,15 +107,19 @@ bool EnetTransport::StartClient() {
     return true;
 }
 
-// The default throttle reads loopback's near-zero round trips as congestion and then drops
-// unreliable packets (transform states) at random; ours never lowers the throttle.
-void EnetTransport::ConfigureThrottle(ENetPeer* peer) {
+// The default throttle reads jittery round trips (loopback at frame pace) as congestion and then
+// drops unreliable packets (transform states) at random; ours never lowers the throttle.
+// The datagram size is capped here too: the connect handshake leaves the server's peer at
+// ENet's default of 1400 bytes whatever the hosts were created with.
+void EnetTransport::ConfigurePeer(ENetPeer* peer) {
+    peer->mtu = std::min<enet_uint32>(peer->mtu, config_.mtu);
     enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_SCALE, 0);
     peer->packetThrottle = ENET_PEER_PACKET_THROTTLE_SCALE;
 }
 
 void EnetTransport::Poll(double realTime, std::vector<TransportEvent>& out) {
     if (!host_) return;
+    if (closing_) return PollClosing(realTime);
     if (!isServer_ && !connected_) {
         if (connectStarted_ < 0) connectStarted_ = realTime;
         if (realTime - connectStarted_ > config_.connectTimeout) {
@@ -125,7 +132,7 @@ void EnetTransport::Poll(double realTime, std::vector<TransportEvent>& out) {
     while (host_ && enet_host_service(host_, &ev, 0) > 0) {
         switch (ev.type) {
             case ENET_EVENT_TYPE_CONNECT:
-                ConfigureThrottle(ev.peer);
+                ConfigurePeer(ev.peer);
                 if (isServer_) {
                     if (ev.data != config_.handshakeData) {
                         enet_peer_disconnect(ev.peer, static_cast<uint32_t>(DisconnectReason::BadRequest));
@@ -204,17 +211,43 @@ void EnetTransport::DisconnectPeer(PeerId peer, DisconnectReason reason) {
 }
 
 void EnetTransport::Shutdown(bool flush) {
-    if (!host_) return;
+    if (!host_ || closing_) return;
+    if (!flush) return CloseNow();
+    // the disconnect waits until the peers have acknowledged what is queued, so nothing sent
+    // last is lost to it
     const auto reason = static_cast<uint32_t>(DisconnectReason::Shutdown);
     if (isServer_) {
-        for (auto& [id, peer] : peers_) flush ? enet_peer_disconnect_later(peer, reason) : enet_peer_disconnect_now(peer, reason);
+        for (auto& [id, peer] : peers_) enet_peer_disconnect_later(peer, reason);
     } else if (server_) {
-        flush ? enet_peer_disconnect_later(server_, reason) : enet_peer_disconnect_now(server_, reason);
+        enet_peer_disconnect_later(server_, reason);
     }
     enet_host_flush(host_);
     peers_.clear();
     server_ = nullptr;
     connected_ = false;
+    closing_ = true;
+    closeDeadline_ = -1;
+}
+
+void EnetTransport::PollClosing(double realTime) {
+    if (closeDeadline_ < 0) closeDeadline_ = realTime + config_.closeTimeout;
+    ENetEvent ev;
+    while (enet_host_service(host_, &ev, 0) > 0)
+        if (ev.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(ev.packet);
+    if (host_->connectedPeers == 0 || realTime >= closeDeadline_) CloseNow();
+}
+
+void EnetTransport::CloseNow() {
+    if (!host_) return;
+    const auto reason = static_cast<uint32_t>(DisconnectReason::Shutdown);
+    for (size_t i = 0; i < host_->peerCount; ++i) {
+        ENetPeer* peer = &host_->peers[i];
+        if (peer->state != ENET_PEER_STATE_DISCONNECTED) enet_peer_disconnect_now(peer, reason);
+    }
+    peers_.clear();
+    server_ = nullptr;
+    connected_ = false;
+    closing_ = false;
     DestroyHost();
 }
 
@@ -241,6 +274,8 @@ TransportStats EnetTransport::stats() const {
 
 // room for the ENet protocol header and the unreliable command around the payload
 size_t EnetTransport::unreliablePayloadLimit() const { return config_.mtu - 32; }
+
+void EnetTransport::AdvanceClock(uint32_t milliseconds) { enet_time_set(enet_time_get() + milliseconds); }
 
 int EnetTransport::Intercept(ENetHost* host, ENetEvent*) {
     auto& slots = LargestDatagramSlots();

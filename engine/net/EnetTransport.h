@@ -23,8 +23,9 @@ struct EnetTransportConfig {
     uint16_t connectPort = 7777;
     size_t maxPeers = 32;
     uint32_t mtu = 1200;               ///< [Units: bytes] largest datagram ENet builds
-    size_t maxPacketSize = 64 * 1024;  ///< larger packets are refused by ENet on both sides
+    size_t maxPacketSize = 128 * 1024;  ///< larger packets are refused by ENet on both sides
     double connectTimeout = 10.0;      ///< [Units: seconds of real time]
+    double closeTimeout = 1.0;         ///< [Units: seconds] longest wait for peers to take the last packets
     uint32_t handshakeData = 0x524B4E31;  ///< sent with the connect; other values are refused
 };
 
@@ -47,10 +48,15 @@ public:
     void Flush() override;
     void DisconnectPeer(PeerId peer, DisconnectReason reason) override;
     void Shutdown(bool flush) override;
-    bool running() const override { return host_ != nullptr; }
+    bool running() const override { return host_ != nullptr && !closing_; }
+    bool closing() const override { return closing_; }
     uint16_t boundPort() const override;
     TransportStats stats() const override;
     size_t unreliablePayloadLimit() const override;
+
+    /// Moves ENet's process-wide clock (retransmissions, round trips, throttle) forward, for
+    /// tests and simulations that step devices faster than real time.
+    static void AdvanceClock(uint32_t milliseconds);
 
 protected:
     /// A client's connection attempt or connection ended; `wasConnected` tells which.
@@ -59,9 +65,12 @@ protected:
     virtual void OnStartFailed(const std::string& /*text*/) {}
 
 private:
-    void ConfigureThrottle(_ENetPeer* peer);
+    void ConfigurePeer(_ENetPeer* peer);
     void EndClientConnection(DisconnectReason reason, std::vector<TransportEvent>& out);
     void DestroyHost();
+    void PollClosing(double realTime);
+    /// Drops every peer at once and destroys the host.
+    void CloseNow();
     static int Intercept(_ENetHost* host, _ENetEvent* event);
 
     EnetTransportConfig config_;
@@ -74,6 +83,8 @@ private:
     bool connected_ = false;
     double connectStarted_ = -1;
     uint32_t largestDatagram_ = 0;
+    bool closing_ = false;
+    double closeDeadline_ = -1;
     TransportStats closedStats_;  ///< counters of hosts already destroyed
 };
 

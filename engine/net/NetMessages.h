@@ -8,6 +8,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "engine/net/Wire.h"
 
@@ -126,6 +127,10 @@ Bytes Framed(MessageKind kind, const M& message) {
     if (!AppendMessage(out, kind, message)) out.clear();
     return out;
 }
+
+/// Cuts a batch at message boundaries into packets of at most `limit` bytes (a single larger
+/// message stays whole).
+std::vector<std::span<const uint8_t>> SplitBatch(std::span<const uint8_t> batch, size_t limit);
 
 /// Splits a batch into messages. Returns false at the first broken frame (the rest is dropped).
 bool ForEachMessage(std::span<const uint8_t> batch,

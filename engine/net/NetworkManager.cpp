@@ -9,6 +9,10 @@
 
 namespace Engine {
 
+namespace {
+constexpr size_t kReliablePacketLimit = 16 * 1024;
+}  // namespace
+
 NetworkManager::NetworkManager(Device& device) : device_(device) {}
 
 NetworkManager::~NetworkManager() {
@@ -99,7 +103,7 @@ void NetworkManager::ResetSession() {
     playerObjects_.clear();
     clients_.clear();
     localCalls_.clear();
-    relayed_.clear();
+    pendingStates_.clear();
     toServer_.clear();
     sceneLoadPending_.reset();
     welcomed_ = false;
@@ -153,7 +157,13 @@ NetworkManager::RemoteClient* NetworkManager::FindClientByPeer(PeerId peer) {
 // ---- frame phases ---------------------------------------------------------------------------------
 
 void NetworkManager::Receive() {
-    if (!IsListening()) return;
+    if (!IsListening()) {
+        if (transport_ && transport_->closing()) {
+            events_.clear();
+            transport_->Poll(realTime(), events_);  // the last packets still leave
+        }
+        return;
+    }
     events_.clear();
     transport_->Poll(realTime(), events_);
     for (auto& e : events_) {
@@ -183,11 +193,12 @@ void NetworkManager::Send() {
     SendTransforms();
     if (IsServer()) {
         for (auto& c : clients_) {
-            if (!c.outgoing.empty()) transport_->Send(c.peer, Channel::Reliable, c.outgoing);
+            // a late joiner's spawns can outgrow one packet; ENet fragments each to the datagram size
+            for (auto packet : SplitBatch(c.outgoing, kReliablePacketLimit)) transport_->Send(c.peer, Channel::Reliable, packet);
             c.outgoing.clear();
         }
     } else {
-        if (!toServer_.empty()) transport_->Send(0, Channel::Reliable, toServer_);
+        for (auto packet : SplitBatch(toServer_, kReliablePacketLimit)) transport_->Send(0, Channel::Reliable, packet);
         toServer_.clear();
     }
     transport_->Flush();

@@ -17,6 +17,7 @@
 #include "engine/net/NetMessages.h"
 #include "engine/net/NetworkObject.h"
 #include "engine/net/RemoteCall.h"
+#include "engine/net/TransformState.h"
 #include "engine/net/Transport.h"
 
 namespace Engine {
@@ -43,7 +44,8 @@ public:
     bool StartClient();
     /// Ends the session at the end of this frame; queued messages are sent first unless discarded.
     void Shutdown(bool discardMessageQueue = false);
-    bool ShutdownInProgress() const { return shutdownRequested_; }
+    /// From Shutdown until the transport has let its peers go.
+    bool ShutdownInProgress() const { return shutdownRequested_ || (transport_ && transport_->closing()); }
     bool IsServer() const { return role_ == Role::Server || role_ == Role::Host; }
     bool IsClient() const { return role_ == Role::Client || role_ == Role::Host; }
     bool IsHost() const { return role_ == Role::Host; }
@@ -60,6 +62,9 @@ public:
     NetLogLevel logLevel = NetLogLevel::Normal;
     /// Malformed messages a client may send before it is disconnected.
     int malformedLimit = 10;
+    /// [Units: batches per second] how often the server sends transform states: its own and
+    /// those it relays go out together, one datagram per client and tick.
+    float stateTickRate = 30.0f;
 
     Event<> OnServerStarted;
     /// Server: a client (the host's own is 0) joined. Client: this device was welcomed (its id).
@@ -117,9 +122,9 @@ private:
         CallKind kind;
         Bytes message;  ///< a CallMessage body
     };
-    struct RelayedState {
+    struct PendingState {
         ClientId owner;
-        Bytes entry;
+        TransformState state;
     };
 
     bool StartServerCommon(Role role);
@@ -159,7 +164,7 @@ private:
 
     // transforms
     void SendTransforms();
-    void SendTransformBatch(PeerId peer, const std::vector<const Bytes*>& entries);
+    void SendTransformBatch(PeerId peer, const std::vector<const TransformState*>& states);
     void ReceiveTransforms(ClientId sender, std::span<const uint8_t> data);
     void ApplyInterpolation();
 
@@ -186,7 +191,8 @@ private:
     std::string sceneName_;
     uint32_t sceneSequence_ = 0;
     std::optional<uint32_t> sceneLoadPending_;  ///< a load requested through the session
-    std::vector<RelayedState> relayed_;         ///< server: states of client-owned objects to pass on
+    std::map<NetObjectId, PendingState> pendingStates_;  ///< server: states for the next tick
+    double lastStateTick_ = -1e9;
 };
 
 }  // namespace Engine

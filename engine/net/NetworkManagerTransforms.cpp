@@ -15,34 +15,33 @@ void NetworkManager::Unregister(NetworkTransform& t) { std::erase(transforms_, &
 
 void NetworkManager::SendTransforms() {
     const double now = realTime();
-    std::vector<RelayedState> states;
-    states.swap(relayed_);
-    for (NetworkTransform* t : transforms_) {
-        if (!t->IsAuthority()) continue;
-        if (auto s = t->TakeState(now)) {
-            Bytes entry;
-            WireWriter w(entry);
-            WriteTransformState(w, *s);
-            states.push_back({t->OwnerClientId(), std::move(entry)});
-        }
-    }
-    if (states.empty()) return;
+    std::vector<TransformState> own;
+    for (NetworkTransform* t : transforms_)
+        if (t->IsAuthority())
+            if (auto s = t->TakeState(now)) own.push_back(*s);
     if (!IsServer()) {
-        std::vector<const Bytes*> entries;
-        for (const auto& s : states) entries.push_back(&s.entry);
-        SendTransformBatch(0, entries);
+        std::vector<const TransformState*> states;
+        for (const auto& s : own) states.push_back(&s);
+        if (!states.empty()) SendTransformBatch(0, states);
         return;
     }
+    for (const auto& s : own) {
+        auto [it, fresh] = pendingStates_.try_emplace(s.objectId, PendingState{kServerClientId, s});
+        if (!fresh) MergeTransformState(it->second.state, s);
+    }
+    if (pendingStates_.empty() || now - lastStateTick_ < 1.0 / std::max(stateTickRate, 0.001f) - 1e-6) return;
+    lastStateTick_ = now;
     for (const auto& c : clients_) {
         if (!c.welcomed || c.gone || c.syncedScene != sceneSequence_) continue;
-        std::vector<const Bytes*> entries;
-        for (const auto& s : states)
-            if (s.owner != c.id) entries.push_back(&s.entry);  // the owner knows its own pose
-        SendTransformBatch(c.peer, entries);
+        std::vector<const TransformState*> states;
+        for (const auto& [id, p] : pendingStates_)
+            if (p.owner != c.id) states.push_back(&p.state);  // the owner knows its own pose
+        if (!states.empty()) SendTransformBatch(c.peer, states);
     }
+    pendingStates_.clear();
 }
 
-void NetworkManager::SendTransformBatch(PeerId peer, const std::vector<const Bytes*>& entries) {
+void NetworkManager::SendTransformBatch(PeerId peer, const std::vector<const TransformState*>& states) {
     const size_t limit = transport_->unreliablePayloadLimit();
     Bytes packet;
     auto flush = [&] {
@@ -50,9 +49,13 @@ void NetworkManager::SendTransformBatch(PeerId peer, const std::vector<const Byt
         packet.assign(1, static_cast<uint8_t>(MessageKind::TransformStates));
     };
     packet.assign(1, static_cast<uint8_t>(MessageKind::TransformStates));
-    for (const Bytes* e : entries) {
-        if (packet.size() + e->size() > limit) flush();
-        packet.insert(packet.end(), e->begin(), e->end());
+    Bytes entry;
+    for (const TransformState* s : states) {
+        entry.clear();
+        WireWriter w(entry);
+        WriteTransformState(w, *s);
+        if (packet.size() + entry.size() > limit) flush();
+        packet.insert(packet.end(), entry.begin(), entry.end());
     }
     flush();
 }
@@ -76,17 +79,13 @@ void NetworkManager::ReceiveTransforms(ClientId sender, std::span<const uint8_t>
         NetworkObject* o = FindSpawned(s.objectId);
         NetworkTransform* t = o ? o->gameObject().GetComponent<NetworkTransform>() : nullptr;
         if (!t) continue;  // despawned meanwhile: states are unreliable anyway
-        if (fromClient && o->OwnerClientId() != sender) {
-            malformed("transform state for an object the client does not own");
-            continue;
-        }
+        // not the owner: dropped without a strike, the owner may have changed a moment ago
+        if (fromClient && o->OwnerClientId() != sender) continue;
         if (t->IsAuthority()) continue;
         t->ReceiveState(s, now);
         if (fromClient) {
-            Bytes entry;
-            WireWriter w(entry);
-            WriteTransformState(w, s);
-            relayed_.push_back({sender, std::move(entry)});
+            auto [it, fresh] = pendingStates_.try_emplace(s.objectId, PendingState{sender, s});
+            if (!fresh) MergeTransformState(it->second.state, s);
         }
     }
 }

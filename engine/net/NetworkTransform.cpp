@@ -73,6 +73,7 @@ std::optional<TransformState> NetworkTransform::TakeState(double now) {
 }
 
 void NetworkTransform::ReceiveState(const TransformState& s, double now) {
+    ++statesReceived_;
     Sample next = latest_;
     if (s.hasX()) next.position.x = s.position.x, next.position.z = s.position.z;
     if (s.hasY()) next.position.y = s.position.y;
@@ -113,6 +114,7 @@ void NetworkTransform::ApplyInterpolated(double now) {
 
 void NetworkTransform::OnNetworkSpawn() {
     latest_ = Sample{0, transform().position(), transform().rotation(), transform().localScale()};
+    statesReceived_ = 0;
     samples_.clear();
     sentOnce_ = false;
     if (auto* m = networkManager()) {

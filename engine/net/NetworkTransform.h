@@ -25,6 +25,10 @@ public:
     /// This device decides the pose (its client owns the object).
     bool IsAuthority() const;
     float effectiveDelay() const;
+    /// States this receiver took in since the object spawned (diagnostics, tests).
+    uint64_t statesReceived() const { return statesReceived_; }
+    /// The newest position a receiver holds; what it shows trails it by the interpolation delay.
+    Vec3 newestPosition() const { return latest_.position; }
 
     // ---- used by the session ----
     /// A state when one is due at `now` [Units: seconds of real time], or nothing.
@@ -59,6 +63,7 @@ private:
     std::deque<Sample> samples_;
     Sample latest_{0, {}, {1, 0, 0, 0}, {1, 1, 1}};
     bool registered_ = false;
+    uint64_t statesReceived_ = 0;
 };
 
 }  // namespace Engine

@@ -21,17 +21,45 @@ std::optional<float> PureYaw(Quat q) {
 
 }  // namespace
 
-void SetTransformPose(TransformState& s, Vec3 p, bool withY, Quat q) {
+namespace {
+void SetPosition(TransformState& s, Vec3 p, bool withXZ, bool withY) {
+    s.position = p;
+    if (!withXZ && !withY) return;
     if (Quantisable(p.x) && Quantisable(p.y) && Quantisable(p.z)) {
-        s.flags |= TransformState::XZ;
+        if (withXZ) s.flags |= TransformState::XZ;
         if (withY) s.flags |= TransformState::Y;
     } else {
         s.flags |= TransformState::FullPos;
     }
-    s.position = p;
-    if (PureYaw(q)) s.flags |= TransformState::Yaw;
-    else s.flags |= TransformState::FullRot;
+}
+void SetRotation(TransformState& s, Quat q) {
     s.rotation = q;
+    s.flags |= PureYaw(q) ? TransformState::Yaw : TransformState::FullRot;
+}
+}  // namespace
+
+void SetTransformPose(TransformState& s, Vec3 p, bool withY, Quat q) {
+    SetPosition(s, p, true, withY);
+    SetRotation(s, q);
+}
+
+void MergeTransformState(TransformState& into, const TransformState& newer) {
+    Vec3 p = into.position;
+    if (newer.hasX()) p.x = newer.position.x, p.z = newer.position.z;
+    if (newer.hasY()) p.y = newer.position.y;
+    const bool xz = into.hasX() || newer.hasX();
+    const bool y = into.hasY() || newer.hasY();
+    const bool rotation = into.hasRotation() || newer.hasRotation();
+    const Quat q = newer.hasRotation() ? newer.rotation : into.rotation;
+    const bool scale = into.has(TransformState::Scale) || newer.has(TransformState::Scale);
+    const Vec3 sc = newer.has(TransformState::Scale) ? newer.scale : into.scale;
+    const bool teleport = into.has(TransformState::Teleport) || newer.has(TransformState::Teleport);
+    into.flags = 0;
+    SetPosition(into, p, xz, y);
+    if (rotation) SetRotation(into, q);
+    into.scale = sc;
+    if (scale) into.flags |= TransformState::Scale;
+    if (teleport) into.flags |= TransformState::Teleport;
 }
 
 void WriteTransformState(WireWriter& w, const TransformState& s) {

@@ -45,6 +45,9 @@ inline constexpr float kTransformQuantum = 100.0f;
 /// Fills the position and rotation flags and values from a pose, choosing the compact forms
 /// where they hold the pose to within their resolution.
 void SetTransformPose(TransformState& state, Vec3 position, bool withY, Quat rotation);
+/// Folds a newer state of the same object into `into`: newer parts win, parts only the older
+/// one carried are kept (the server sends one state per object and tick).
+void MergeTransformState(TransformState& into, const TransformState& newer);
 void WriteTransformState(WireWriter& w, const TransformState& s);
 bool ReadTransformState(WireReader& r, TransformState& s);
 

@@ -60,9 +60,11 @@ public:
     virtual void Send(PeerId peer, Channel channel, std::span<const uint8_t> data) = 0;
     virtual void Flush() = 0;
     virtual void DisconnectPeer(PeerId peer, DisconnectReason reason) = 0;
-    /// Ends the session; with `flush` queued packets and disconnects are sent first.
+    /// Ends the session. With `flush` queued packets go first and the peers are let go once they
+    /// have them (closing() holds until then; keep polling); without, everything ends at once.
     virtual void Shutdown(bool flush) = 0;
     virtual bool running() const = 0;
+    virtual bool closing() const = 0;
 
     /// The port the server listens on, once started.
     virtual uint16_t boundPort() const = 0;

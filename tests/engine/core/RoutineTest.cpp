@@ -124,3 +124,33 @@ TEST_F(RoutineFixture, DelayedCallByNameArrivesAsAMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Waiter : Component {
+    int* flag = nullptr;
+    bool done = false;
+    Routine WaitForFlag() {
+        co_await WaitUntil{[this] { return *flag > 0; }};
+        std::string label = "a capture that owns memory";
+        WaitUntil named{[this, label] { return *flag > 1 && !label.empty(); }};
+        co_await named;
+        done = true;
+    }
+};
+
+TEST_F(RoutineFixture, WaitUntilAsATemporaryAndAsANamedAwaiter) {
+    int flag = 0;
+    auto& w = device.CreateObject("w").AddComponent<Waiter>();
+    w.flag = &flag;
+    w.StartRoutine(w.WaitForFlag());
+    Frames(2);
+    flag = 1;
+    Frames(2);
+    EXPECT_FALSE(w.done);
+    flag = 2;
+    Frames(1);
+    EXPECT_TRUE(w.done);
+}
+
+}  // namespace

@@ -43,6 +43,10 @@ public:
     }
 
     float dt = 1.0f / 60.0f;
+    /// ENet's own clock (retransmissions, round-trip times, the throttle) advances with each
+    /// device's frame by the frame time, give or take up to 80 % (seeded), as if the devices ran
+    /// one after another in real time on a busy machine.
+    bool enetClockFollowsFrames = false;
 
     int clientCount() const { return static_cast<int>(devices_.size()) - 1; }
     Device& host() { return *devices_[0]; }
@@ -97,7 +101,10 @@ public:
     /// One frame on every device, the host first.
     void Step(int frames = 1) {
         for (int f = 0; f < frames; ++f)
-            for (auto& d : devices_) d->RunFrame(dt);
+            for (auto& d : devices_) {
+                if (enetClockFollowsFrames) AdvanceEnetClock();
+                d->RunFrame(dt);
+            }
     }
     /// Steps until `done` holds (checked before each frame); false when it never did.
     bool StepUntil(const std::function<bool()>& done, int maxFrames = 300) {
@@ -115,6 +122,13 @@ public:
     }
 
 private:
+    void AdvanceEnetClock() {
+        jitter_ = jitter_ * 6364136223846793005ull + 1442695040888963407ull;
+        const double spread = 0.2 + 1.6 * static_cast<double>(jitter_ >> 11) / static_cast<double>(1ull << 53);
+        EnetTransport::AdvanceClock(static_cast<uint32_t>(dt * 1000 * spread));
+    }
+
+    uint64_t jitter_ = 0x9E3779B97F4A7C15ull;
     TransportFactory factory_;
     std::vector<std::unique_ptr<Device>> devices_;
     std::vector<std::shared_ptr<CaptureSink>> logs_;

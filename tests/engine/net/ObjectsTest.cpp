@@ -48,6 +48,8 @@ TEST_F(ObjectsFixture, SpawnCarriesStateAndChangesArriveInTheServersOrder) {
         server.dead = true;
         server.carrier = 0x1122334455667788ull;
         server.aim = Vec3(1, 2, 3);
+        server.collects.Add({11, 0, Vec3(1, 0, 1)});
+        server.collects.Set(0, {11, 42, Vec3(2, 0, 2)});
     });
     ASSERT_TRUE(world.StepUntil([&] { return OnClient(0, no.NetworkObjectId()) && OnClient(1, no.NetworkObjectId()); }));
     world.Step();
@@ -65,6 +67,7 @@ TEST_F(ObjectsFixture, SpawnCarriesStateAndChangesArriveInTheServersOrder) {
         EXPECT_TRUE(copy.dead.Value());
         EXPECT_EQ(copy.carrier.Value(), 0x1122334455667788ull);
         EXPECT_EQ(copy.aim.Value(), Vec3(1, 2, 3));
+        EXPECT_EQ(copy.collects.items(), (std::vector<CarriedState>{{11, 42, Vec3(2, 0, 2)}}));
         EXPECT_EQ(copy.transform().position(), Vec3(1, 0, 2));
         EXPECT_TRUE(copy.IsSpawned());
         EXPECT_FALSE(copy.IsOwner());
@@ -181,6 +184,24 @@ TEST_F(ObjectsFixture, ALateJoinerReceivesEveryObjectWithItsPresentState) {
     EXPECT_EQ(copy.scores.items(), (std::vector<int32_t>{3, 8}));
     EXPECT_EQ(copy.journal, (Lines{"spawn name=A name longer than twenty-nin team=0 scores=2"}));
     EXPECT_EQ(late.clientNet(0).LocalClientId(), 3u);
+}
+
+TEST_F(ObjectsFixture, ALateJoinerReceivesHundredsOfObjectsAtOnce) {
+    // far more than one packet or datagram holds: the batch is cut and ENet fragments the pieces
+    std::vector<NetObjectId> ids;
+    for (int i = 0; i < 500; ++i) ids.push_back(SpawnSoldier([](NetworkObject& o) { o.Spawn(); }).NetworkObjectId());
+    world.Step(2);
+    NetTestWorld late(1);
+    late.On(late.client(0), [&] {
+        late.UseLoopbackTransport(late.client(0), false).config().connectPort = world.hostPort();
+        late.clientNet(0).StartClient();
+    });
+    ASSERT_TRUE(late.StepUntil([&] {
+        world.Step();
+        return late.clientNet(0).SpawnedObjects().size() == ids.size();
+    }));
+    EXPECT_NE(late.clientNet(0).FindSpawned(ids.back()), nullptr);
+    EXPECT_LE(late.clientNet(0).transport()->stats().largestDatagramReceived, 1200u);
 }
 
 }  // namespace

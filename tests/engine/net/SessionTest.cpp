@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "NetTestWorld.h"
+#include "TestSoldier.h"
 
 using namespace Engine;
 using Engine::Testing::NetTestWorld;
@@ -77,6 +78,35 @@ TEST(Session, HostShutdownEndsEveryClient) {
     ASSERT_TRUE(world.StepUntil([&] { return !c0.lines.empty() && !c1.lines.empty(); }));
     EXPECT_EQ(c0.lines, (std::vector<std::string>{"disconnected 0"}));
     EXPECT_EQ(c1.lines, (std::vector<std::string>{"disconnected 0"}));
+}
+
+TEST(Session, AShutdownSendsWhatIsQueuedUnlessDiscarded) {
+    Engine::Testing::SoldierTemplate();
+    for (const bool discard : {false, true}) {
+        SCOPED_TRACE(discard);
+        EventJournal events;
+        NetTestWorld world(1);
+        events.Watch(world.clientNet(0));
+        ASSERT_TRUE(world.StartAll());
+        auto& server = world.On(world.host(), [&]() -> Engine::Testing::TestSoldier& {
+            auto& no = *world.host().Instantiate(Engine::Testing::SoldierTemplate(), Vec3(), QuatIdentity()).GetComponent<NetworkObject>();
+            no.Spawn();
+            return Engine::Testing::SoldierOf(no);
+        });
+        const NetObjectId id = server.NetworkObjectId();
+        ASSERT_TRUE(world.StepUntil([&] { return world.clientNet(0).FindSpawned(id) != nullptr; }));
+        auto& copy = Engine::Testing::SoldierOf(*world.clientNet(0).FindSpawned(id));
+        copy.journal.clear();
+        world.On(world.host(), [&] {
+            server.RespawnClientRpc(5);
+            world.hostNet().Shutdown(discard);
+        });
+        std::vector<std::string> seen;
+        copy.OnNetworkDespawnHook = [&] { seen = copy.journal; };
+        events.lines.clear();
+        ASSERT_TRUE(world.StepUntil([&] { return !events.lines.empty(); }, 10)) << "the disconnect arrives at once";
+        EXPECT_EQ(seen, discard ? std::vector<std::string>{} : std::vector<std::string>{"respawn 5 from 0"});
+    }
 }
 
 TEST(Session, ClientWithoutHostEndsAfterTheTimeout) {

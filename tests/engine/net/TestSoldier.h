@@ -1,6 +1,7 @@
 #pragma once
 // A networked test character with one replicated field of every kind, a list, and calls with the
 // payload forms the game uses.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,16 @@
 
 namespace Engine::Testing {
 
+/// A carried-object record of the kind game code supplies: 28 bytes on the wire.
+struct CarriedState {
+    using WireRecord = void;
+    uint64_t objId = 0;
+    uint64_t targetId = 0;
+    Vec3 pos{};
+    template <class Io> void Visit(Io& io) { io(objId, targetId, pos); }
+    bool operator==(const CarriedState&) const = default;
+};
+
 struct TestSoldier : NetComponent {
     Replicated<FixedText32> myName{this};
     Replicated<int32_t> teamIndex{this, 0};
@@ -24,6 +35,7 @@ struct TestSoldier : NetComponent {
     Replicated<bool> dead{this, false};
     Replicated<Vec3> aim{this, Vec3(0, 0, 1)};
     ReplicatedList<int32_t> scores{this};
+    ReplicatedList<CarriedState> collects{this};
 
     std::vector<std::string> journal;
     void Note(std::string line) { journal.push_back(std::move(line)); }
@@ -55,7 +67,11 @@ struct TestSoldier : NetComponent {
                  std::to_string(c.value));
         });
     }
-    void OnNetworkDespawn() override { Note("despawn"); }
+    std::function<void()> OnNetworkDespawnHook;
+    void OnNetworkDespawn() override {
+        if (OnNetworkDespawnHook) OnNetworkDespawnHook();
+        Note("despawn");
+    }
 };
 
 /// "TestSoldier": NetworkObject, TestSoldier, NetworkTransform.

@@ -1,0 +1,71 @@
+// ruckmoor-services: the reference servers for online play on a LAN or a self-hosted machine.
+//   ruckmoor-services matchmaker --port 20205 [--bind 0.0.0.0]
+//   ruckmoor-services lookup --port 8080 [--bind 0.0.0.0]
+#include <CLI/CLI.hpp>
+#include <csignal>
+#include <cstdio>
+#include <pthread.h>
+#include <thread>
+
+#include "engine/core/Log.h"
+#include "services/LookupServer.h"
+#include "services/MatchmakerServer.h"
+
+namespace {
+
+// SIGINT and SIGTERM are taken by a waiting thread rather than a handler, so that stopping
+// the server runs as ordinary code.
+template <class Server>
+int Serve(Server& server, const char* what) {
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::thread waiter([&] {
+        int received = 0;
+        sigwait(&stopSignals, &received);
+        server.Stop();
+    });
+    waiter.detach();
+    std::printf("%s listening on port %u\n", what, static_cast<unsigned>(server.port()));
+    std::fflush(stdout);
+    server.Run();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Engine::Log::Process().AddSink(std::make_shared<Engine::StderrSink>("services"));
+    CLI::App app{"Ruckmoor reference services"};
+    app.require_subcommand(1);
+
+    uint16_t matchmakerPort = 20205;
+    std::string matchmakerBind = "0.0.0.0";
+    Services::MatchmakerLimits limits;
+    auto* matchmaker = app.add_subcommand("matchmaker", "the matchmaking server (TCP, line based)");
+    matchmaker->add_option("--port", matchmakerPort, "TCP port (0 picks a free one)");
+    matchmaker->add_option("--bind", matchmakerBind, "address to listen on");
+    matchmaker->add_option("--max-connections", limits.maxConnections);
+    matchmaker->add_option("--max-matches-per-connection", limits.maxMatchesPerConnection);
+
+    uint16_t lookupPort = 8080;
+    std::string lookupBind = "0.0.0.0";
+    auto* lookup = app.add_subcommand("lookup", "answers HTTP GET with the caller's address");
+    lookup->add_option("--port", lookupPort, "HTTP port (0 picks a free one)");
+    lookup->add_option("--bind", lookupBind, "address to listen on");
+
+    CLI11_PARSE(app, argc, argv);
+    try {
+        if (*matchmaker) {
+            Services::MatchmakerServer server(matchmakerBind, matchmakerPort, limits);
+            return Serve(server, "matchmaker");
+        }
+        Services::LookupServer server(lookupBind, lookupPort);
+        return Serve(server, "lookup");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "ruckmoor-services: %s\n", e.what());
+        return 1;
+    }
+}
