@@ -20,6 +20,7 @@
 #include "game/core/NetworkManagerCustom.h"
 #include "game/presentation/Pool.h"
 #include "game/presentation/PoolManager.h"
+#include "matchmaking/Matchmaker.h"
 
 namespace Ruckmoor {
 
@@ -32,6 +33,11 @@ void RegisterNetworkLoaders() {
     Engine::ComponentFactory::Register("NetworkTransform", [](Engine::SceneObject& obj, const nlohmann::json& j,
                                                               Engine::SceneLoadContext&) {
         obj.AddComponent<Engine::NetworkTransform>().sendRate = Engine::ReadFloat(j, "sendRate", 30);
+    });
+    // the client's own settings (host, port, time-outs) come from the device's settings
+    Engine::ComponentFactory::Register("Matchmaker", [](Engine::SceneObject& obj, const nlohmann::json&,
+                                                        Engine::SceneLoadContext&) {
+        obj.AddComponent<Pairwell::Matchmaker>();
     });
 }
 }  // namespace

@@ -16,6 +16,7 @@
 #include "game/core/JoinMessage.h"
 #include "game/core/PrefsKeys.h"
 #include "game/core/SessionFlags.h"
+#include "matchmaking/Matchmaker.h"
 
 namespace Ruckmoor {
 
@@ -64,6 +65,16 @@ void NetworkManagerCustom::Awake() {
     }
     slot.instance = this;
     gameObject().DontDestroyOnLoad();
+    if (!matchmaker) matchmaker = gameObject().GetComponent<Pairwell::Matchmaker>();
+}
+
+void NetworkManagerCustom::SetPlayerCount(int count) {
+    try {
+        if (Pairwell::Matchmaker* m = matchmaker.Get())
+            m->SetMatchData("PlayerCount", std::make_shared<Pairwell::MatchData>(static_cast<int32_t>(count)));
+    } catch (const std::exception&) {
+        // the count is published again with the next connect or disconnect
+    }
 }
 
 void NetworkManagerCustom::Start() {
@@ -143,6 +154,10 @@ void NetworkManagerCustom::CreateMatch() {
     const std::string modeName = GameModeName(device().prefs.GetInt(PrefsKeys::gameMode));
     const std::vector<std::string> candidates = MatchSceneCandidates(device().scenes.buildList(), modeName);
     Flags().isHost = true;
+    try {
+        if (Pairwell::Matchmaker* m = matchmaker.Get(); m && m->IsReady()) m->gameObject().DontDestroyOnLoad();
+    } catch (const std::exception&) {
+    }
     onlineScene = candidates[static_cast<size_t>(device().random.Range(0, static_cast<int>(candidates.size())))];
 
     Engine::NetworkManager& net = Session();
@@ -170,6 +185,7 @@ void NetworkManagerCustom::OnClientConnect(Engine::ClientId clientId) {
     if (!net.IsServer()) return;
     const size_t count = net.ConnectedClientIds().size();
     if (count > static_cast<size_t>(maximumPlayers)) net.DisconnectClient(clientId);
+    SetPlayerCount(static_cast<int>(count));
 }
 
 void NetworkManagerCustom::OnClientDisconnect(Engine::ClientId clientId) {
@@ -186,6 +202,7 @@ void NetworkManagerCustom::OnClientDisconnect(Engine::ClientId clientId) {
         CallLater(1.0f, [this] { CreateMatch(); });
         Flags().hideBots = false;
     }
+    if (net.IsServer()) SetPlayerCount(static_cast<int>(net.ConnectedClientIds().size()) - 1);
 }
 
 void NetworkManagerCustom::OnClientDisconnect(Engine::NetworkObject* net) {
@@ -203,6 +220,8 @@ void NetworkManagerCustom::OnClientDisconnect(Engine::NetworkObject* net) {
     }
     if (player) player->SetEnabled(false);
     character.SetActive(false);
+    if (Engine::NetworkManager* session = device().FindService<Engine::NetworkManager>(); session && session->IsServer())
+        SetPlayerCount(static_cast<int>(session->ConnectedClientIds().size()) - 1);
 }
 
 void NetworkManagerCustom::OnServerPrepared(const std::string& relayAddress, uint16_t relayPort) {
@@ -234,7 +253,10 @@ void NetworkManagerCustom::OnRelayErrors(const std::string& message) {
 }
 
 void NetworkManagerCustom::HostQuit() {
-    if (Flags().isHost) return;  // a hosting device's match is withdrawn through the matchmaker
+    if (Flags().isHost) {
+        if (Pairwell::Matchmaker* m = matchmaker.Get()) m->DestroyMatch();
+        return;
+    }
     if (Engine::NetworkManager* net = device().FindService<Engine::NetworkManager>()) net->Shutdown();
 }
 

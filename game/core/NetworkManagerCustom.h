@@ -10,6 +10,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
+#include "engine/core/Object.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Template.h"
 #include "engine/net/InstanceHandler.h"
@@ -21,6 +22,10 @@ namespace Engine {
 class NetworkManager;
 class RelayTransport;
 }  // namespace Engine
+
+namespace Pairwell {
+class Matchmaker;
+}
 
 namespace Ruckmoor {
 
@@ -36,6 +41,8 @@ public:
     std::string BackUpIP;
     std::string BackUpPort;
     Engine::RelayTransport* transport = nullptr;
+    /// The matchmaking client on this object, when the scene gives it one.
+    Engine::Handle<Pairwell::Matchmaker> matchmaker;
     std::string currentIP;
     int32_t currentPort = 0;
 
@@ -77,6 +84,8 @@ public:
 private:
     void AddNetworkManagerCallbacks();
     void RemoveNetworkManagerCallbacks();
+    /// Publishes the number of players with the hosted match; errors (no match yet) are ignored.
+    void SetPlayerCount(int count);
     Engine::NetworkManager& Session() const;
 
     Engine::SubscriptionId startedSub_ = 0, connectSub_ = 0, disconnectSub_ = 0, failureSub_ = 0, preparedSub_ = 0;
