@@ -58,8 +58,7 @@ void GameManager::OnNetworkSpawn() {
         }
     }
     if (IsGameOver()) {
-        // the match is over: this device leaves instead of joining
-        if (NetworkManagerCustom* session = NetworkManagerCustom::GetInstance()) session->HostQuit();
+        LeaveToMenu();  // the match is over: this device leaves instead of joining
         return;
     }
     Engine::Bytes joinMessage;
@@ -70,6 +69,18 @@ void GameManager::OnNetworkSpawn() {
         return;
     }
     AddPlayerServerRpc(std::optional<Engine::Bytes>(std::move(joinMessage)), networkManager()->LocalClientId());
+}
+
+void GameManager::LeaveToMenu() {
+    try {
+        if (NetworkManagerCustom* session = NetworkManagerCustom::GetInstance()) {
+            session->HostQuit();
+            device().Destroy(session->gameObject());
+        }
+    } catch (const std::exception&) {
+        // leaving must not fail: the menu is loaded in any case
+    }
+    device().scenes.LoadScene(0);
 }
 
 void GameManager::AddPlayer(uint64_t sender, const std::optional<Engine::Bytes>& data, uint64_t clientId) {

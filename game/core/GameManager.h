@@ -62,6 +62,8 @@ public:
     static void RegisterComponent();
 
 private:
+    /// Quits the match, drops the session manager and returns to the menu scene.
+    void LeaveToMenu();
     void AddPlayer(uint64_t sender, const std::optional<Engine::Bytes>& data, uint64_t clientId);
 };
 

@@ -133,6 +133,23 @@ TEST(SessionTest, AClientThatLosesItsHostHostsItsOwnMatchOneSecondLater) {
     GameTestWorld::On(c, [] { EXPECT_FALSE(Flags().hideBots); });
 }
 
+TEST(SessionTest, AClientJoiningAFinishedMatchLeavesAtOnce) {
+    GameTestWorld world(1);
+    world.HostOffline();
+    GameTestWorld::On(world.host(), [] {
+        GameManager* gm = GameManager::GetInstance();
+        gm->score.Set(1, gm->maxScore);
+    });
+    world.Join(0, false);
+    Engine::Device& c = world.client(0);
+    ASSERT_TRUE(world.StepUntil([&] { return c.scenes.activeScene().name() != "Menu"; }));  // the match scene
+    ASSERT_TRUE(world.StepUntil([&] { return c.scenes.activeScene().name() == "Menu"; }));  // and back
+    EXPECT_FALSE(GameTestWorld::Net(c).IsListening());
+    world.Step(60);  // the new session manager of the menu starts nothing by itself
+    EXPECT_FALSE(GameTestWorld::Net(c).IsListening());
+    EXPECT_EQ(GameTestWorld::Sizes(world.host()), (std::vector<int>{1, 0}));
+}
+
 TEST(SessionTest, MatchScenesAreThoseOfTheModeAndGame) {
     const std::vector<Engine::SceneInfo> list = {{"Menu", "scenes/Menu.json", 0},
                                                  {"CTF_Harbor", "scenes/CTF_Harbor.json", 1},
