@@ -1,0 +1,14 @@
+#include "engine/ui/Image.h"
+
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiPainter.h"
+
+namespace Engine {
+
+void Image::Paint(UiPainter& painter) const {
+    const RectTransform* rt = rectTransform();
+    if (!rt) return;
+    painter.Fill(*rt, rt->rect(), color, sprite ? sprite->texture : nullptr);
+}
+
+}  // namespace Engine

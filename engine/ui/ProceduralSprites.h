@@ -1,0 +1,21 @@
+#pragma once
+// Sprites drawn in code, so the repository carries no binary art.
+//   "RankBadge0" .. "RankBadge7"  rank badges, lowest first: a shield with 1..8 chevrons/stars
+//   "JoystickBase", "JoystickThumb"  the on-screen stick's ring and knob
+//   "White"  a plain white square (panels, bars)
+#include <vector>
+
+#include "engine/ui/Sprite.h"
+
+namespace Engine::ProceduralSprites {
+
+constexpr int kRankBadgeCount = 8;
+
+SpritePtr RankBadge(int rank);
+SpritePtr JoystickBase();
+SpritePtr JoystickThumb();
+SpritePtr White();
+/// Every sprite above.
+std::vector<SpritePtr> All();
+
+}  // namespace Engine::ProceduralSprites

@@ -1,0 +1,59 @@
+#pragma once
+// The rectangle of a UI element inside its parent's rectangle. Anchors are fractions of the
+// parent's rectangle (0,0 bottom-left, 1,1 top-right); with anchorMin == anchorMax the size is
+// sizeDelta, otherwise the anchored span plus sizeDelta. The pivot (fractions of the own
+// rectangle) is the point the object's Transform sits on.
+//
+// The Transform's local position stays the truth for where the element is: code that moves the
+// object (a joystick thumb dragged to a world point) is kept, and when the parent's rectangle
+// changes size the layout moves the element by the change of its anchor point.
+#include "engine/core/Component.h"
+#include "engine/core/Transform.h"
+
+namespace Engine {
+
+struct Rect {
+    float x = 0, y = 0, width = 0, height = 0;  ///< x, y: the minimum corner
+    Vec2 min() const { return {x, y}; }
+    Vec2 max() const { return {x + width, y + height}; }
+    Vec2 center() const { return {x + width * 0.5f, y + height * 0.5f}; }
+    bool Contains(Vec2 p) const { return p.x >= x && p.y >= y && p.x <= x + width && p.y <= y + height; }
+};
+
+class Canvas;
+
+class RectTransform : public Component {
+public:
+    Vec2 anchorMin{0.5f, 0.5f};
+    Vec2 anchorMax{0.5f, 0.5f};
+    Vec2 pivot{0.5f, 0.5f};
+    Vec2 sizeDelta{100, 100};  ///< [Units: canvas units]
+
+    /// The pivot's offset from the anchor point, in the parent's units.
+    Vec2 anchoredPosition() const;
+    void SetAnchoredPosition(Vec2 position);
+    /// Sets anchors, pivot, size and position in one go (builders and scene files).
+    void Set(Vec2 anchorMinimum, Vec2 anchorMaximum, Vec2 pivotPoint, Vec2 size, Vec2 position);
+
+    /// The own rectangle in local units, relative to the pivot.
+    Rect rect() const;
+    Vec2 size() const;
+    /// World positions of the corners: bottom-left, top-left, top-right, bottom-right.
+    void GetWorldCorners(Vec3 out[4]) const;
+    RectTransform* parentRect() const;
+    /// The canvas this element belongs to (on itself or an ancestor), or null.
+    Canvas* canvas() const;
+
+    /// Moves the element with its anchor point when the parent's rectangle changed (layout pass).
+    void ApplyLayout();
+
+private:
+    Vec2 AnchorReference() const;
+
+    Vec2 anchoredPosition_{0, 0};
+    Vec2 lastAnchor_{0, 0};
+    Vec2 lastWritten_{0, 0};
+    bool placed_ = false;
+};
+
+}  // namespace Engine

@@ -1,0 +1,18 @@
+#include "engine/ui/Text.h"
+
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/RichText.h"
+#include "engine/ui/UiPainter.h"
+
+namespace Engine {
+
+std::string Text::visibleText() const { return richText ? StripRichText(text) : text; }
+
+void Text::Paint(UiPainter& painter) const {
+    const RectTransform* rt = rectTransform();
+    if (!rt || text.empty()) return;
+    const auto lines = richText ? ParseRichText(text, color) : std::vector<TextLine>{TextLine{{TextRun{text, color}}}};
+    painter.DrawText(*rt, rt->rect(), lines, fontSize, alignment);
+}
+
+}  // namespace Engine

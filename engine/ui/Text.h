@@ -1,0 +1,25 @@
+#pragma once
+// A UI text with rich-text colour markup and line breaks, aligned in its rectangle.
+#include <string>
+
+#include "engine/ui/Graphic.h"
+
+namespace Engine {
+
+enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+
+class Text : public Graphic {
+public:
+    Text() { raycastTarget = false; }
+
+    std::string text;
+    float fontSize = 24;  ///< [Units: canvas units] line height
+    TextAnchor alignment = TextAnchor::UpperLeft;
+    bool richText = true;
+
+    /// What the reader sees (markup removed).
+    std::string visibleText() const;
+    void Paint(UiPainter& painter) const override;
+};
+
+}  // namespace Engine

@@ -1,0 +1,19 @@
+#pragma once
+// Scene-file loaders of the UI module. Every widget needs a "RectTransform" entry before it:
+//   { "type": "Canvas", "referenceResolution": [1280, 720], "sortingOrder": 0, "worldSpace": false }
+//   { "type": "RectTransform", "anchorMin": [0,0], "anchorMax": [1,1], "pivot": [0.5,0.5],
+//     "size": [100,100], "position": [0,0] }
+//   { "type": "Image", "color": "#FFFFFF", "sprite": "RankBadge0", "raycastTarget": true }
+//   { "type": "Text", "text": "...", "fontSize": 24, "color": "#FFFFFF", "alignment": "MiddleCenter" }
+//   { "type": "Button", "color": "#3A6BB8", "label": "Play" }
+//   { "type": "Slider", "min": 0, "max": 1, "value": 0.5, "wholeNumbers": false, "interactable": true,
+//     "fillColor": "#4CCC4C" }
+//   { "type": "Toggle", "isOn": true, "label": "Music" }
+//   { "type": "Dropdown", "options": ["Online", "LAN", "Offline"], "value": 0 }
+//   { "type": "InputField", "text": "", "placeholder": "Name", "characterLimit": 16 }
+//   { "type": "MessageBox" }   { "type": "RateUsDialog", "storeUrl": "https://..." }
+namespace Engine {
+
+void RegisterUiComponents();
+
+}  // namespace Engine

@@ -1,0 +1,59 @@
+#pragma once
+// Builders of the common widgets with sensible looks, for code-built scenes, templates (the
+// soldier's overhead label and bars) and the composite widgets (message box).
+#include <string>
+#include <vector>
+
+#include "engine/core/Transform.h"
+#include "engine/ui/RectTransform.h"
+
+namespace Engine {
+
+class Button;
+class Canvas;
+class Device;
+class Dropdown;
+class Image;
+class InputField;
+class SceneObject;
+class Slider;
+class Text;
+class Toggle;
+
+/// Where an element sits in its parent (see RectTransform).
+struct UiLayout {
+    Vec2 anchorMin{0.5f, 0.5f};
+    Vec2 anchorMax{0.5f, 0.5f};
+    Vec2 pivot{0.5f, 0.5f};
+    Vec2 size{100, 100};
+    Vec2 position{0, 0};
+
+    /// A fixed-size element anchored at one point of the parent (pivot on the same point).
+    static UiLayout At(Vec2 anchor, Vec2 size, Vec2 position = Vec2(0));
+    /// Fills the parent, inset by `margin` on every side.
+    static UiLayout Stretch(float margin = 0);
+};
+
+namespace UiFactory {
+
+/// A screen-space canvas scaled to `referenceResolution` ((0,0): pixels).
+Canvas& CreateCanvas(Device& device, const std::string& name, Vec2 referenceResolution = Vec2(0));
+/// A world-space canvas `size` units wide, shown at `scale` world units per canvas unit.
+Canvas& CreateWorldCanvas(SceneObject& parent, const std::string& name, Vec2 size, float scale);
+RectTransform& CreateElement(SceneObject& parent, const std::string& name, const UiLayout& layout);
+Image& CreateImage(SceneObject& parent, const std::string& name, const UiLayout& layout, glm::vec4 color,
+                   const std::string& spriteName = {});
+Text& CreateText(SceneObject& parent, const std::string& name, const UiLayout& layout, const std::string& text,
+                 float fontSize = 24);
+Button& CreateButton(SceneObject& parent, const std::string& name, const UiLayout& layout, const std::string& label);
+Slider& CreateSlider(SceneObject& parent, const std::string& name, const UiLayout& layout, float minValue,
+                     float maxValue, float value);
+Toggle& CreateToggle(SceneObject& parent, const std::string& name, const UiLayout& layout, const std::string& label,
+                     bool isOn);
+Dropdown& CreateDropdown(SceneObject& parent, const std::string& name, const UiLayout& layout,
+                         std::vector<std::string> options, int value);
+InputField& CreateInputField(SceneObject& parent, const std::string& name, const UiLayout& layout,
+                             const std::string& placeholder);
+
+}  // namespace UiFactory
+}  // namespace Engine

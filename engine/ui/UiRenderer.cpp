@@ -1,0 +1,36 @@
+#include "engine/ui/UiRenderer.h"
+
+#include "engine/core/Device.h"
+#include "engine/render/Screen.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Gui.h"
+#include "engine/ui/GuiFrame.h"
+#include "engine/ui/PointerCapture.h"
+#include "engine/ui/UiPainter.h"
+
+namespace Engine {
+
+ImDrawData* PaintUiFrame(Device& device, GuiFrame& frame, const std::function<void*(const TexturePtr&)>& textures,
+                         UiFrameStats* stats) {
+    const Vec2 screen = Screen::Of(device).size();
+    ImDrawList& list = frame.Begin(screen, device.time.unscaledDeltaTime);
+    UiPainter painter(list, frame.font(), screen, textures);
+    for (Canvas* canvas : CanvasRegistry::Of(device).InDrawingOrder()) {
+        canvas->UpdateLayout();
+        painter.BeginCanvas(*canvas);
+        for (const Graphic* g : canvas->GraphicsInOrder())
+            device.Guarded("UI paint", &g->gameObject(), [&] { g->Paint(painter); });
+    }
+    if (IPointerCapture* open = PointerCaptureOf(device)) open->PaintOverlay(painter);
+
+    Gui gui(list, frame.font(), screen, textures);
+    GuiRegistry& registry = GuiRegistry::Of(device);
+    const auto drawers = registry.drawers;  // a drawer may disable itself while drawing
+    for (IGuiDrawer* d : drawers) device.Guarded("OnGUI", nullptr, [&] { d->OnGUI(gui); });
+    registry.lastFrame = gui.calls();
+    if (stats) *stats = UiFrameStats{painter.shapesPainted(), gui.calls().size()};
+    return frame.End();
+}
+
+}  // namespace Engine

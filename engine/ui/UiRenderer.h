@@ -1,0 +1,24 @@
+#pragma once
+// One frame of the device's 2D layer: the retained UI of every canvas in drawing order, the
+// open drop-down list above it, then the immediate GUI of every registered overlay drawer.
+#include <functional>
+
+#include "engine/render/Texture.h"
+
+struct ImDrawData;
+
+namespace Engine {
+
+class Device;
+class GuiFrame;
+
+struct UiFrameStats {
+    size_t shapes = 0;       ///< retained-UI shapes painted
+    size_t guiCalls = 0;     ///< immediate GUI boxes and labels
+};
+
+/// Paints the frame into `frame` and returns its draw data (for a GL backend, or dropped).
+ImDrawData* PaintUiFrame(Device& device, GuiFrame& frame, const std::function<void*(const TexturePtr&)>& textures,
+                         UiFrameStats* stats = nullptr);
+
+}  // namespace Engine

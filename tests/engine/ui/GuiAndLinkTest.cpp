@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include "UiFixture.h"
+#include "engine/core/Log.h"
+#include "engine/ui/Gui.h"
+#include "engine/ui/GuiFrame.h"
+#include "engine/ui/LinkOpener.h"
+#include "engine/ui/ProceduralSprites.h"
+#include "engine/ui/Sprite.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiRenderer.h"
+
+using namespace Engine;
+using namespace Engine::Testing;
+
+namespace {
+struct Overlay : Component, IGuiDrawer {
+    bool padded = false;
+    Vec2 measured{0, 0};
+    void OnEnable() override { GuiRegistry::Of(device()).Add(this); }
+    void OnDisable() override { GuiRegistry::Of(device()).Remove(this); }
+    void OnGUI(Gui& gui) override {
+        const int w = gui.screenWidth(), h = gui.screenHeight();
+        gui.Box(Rect{float(w / 4), float(h / 4), float(w / 2), float(h / 2)}, "a\nb\n");
+        GuiStyle style = gui.skin.GetStyle("label");
+        style.normal.background = ProceduralSprites::White()->texture;
+        style.padding = RectOffset{10, 10, 10, 10};
+        measured = gui.CalcSize("hello", style);
+        gui.Label(Rect{5, 6, measured.x, measured.y}, "hello", style);
+    }
+};
+}  // namespace
+
+TEST_F(UiFixture, ImmediateGuiDrawsHeadlessAndMeasuresWithPadding) {
+    Screen::Of(device) = Screen{1080, 1920};
+    auto& overlay = device.CreateObject("Debug").AddComponent<Overlay>();
+    UiFactory::CreateText(root(), "Score", UiLayout::At(Vec2(0.5f), Vec2(200, 50)), "TEAM <color=#FF0000>Red</color>");
+    GuiFrame frame;
+    UiFrameStats stats;
+    ImDrawData* data = PaintUiFrame(device, frame, nullptr, &stats);
+    ASSERT_NE(data, nullptr);
+    EXPECT_GT(data->TotalVtxCount, 0);
+    EXPECT_EQ(stats.shapes, 1u);
+    const auto& calls = GuiRegistry::Of(device).lastFrame;
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].kind, GuiDrawCall::Kind::Box);
+    EXPECT_EQ(calls[0].rect.x, 270);
+    EXPECT_EQ(calls[0].rect.x + calls[0].rect.width, 810);
+    EXPECT_EQ(calls[0].rect.y, 480);
+    EXPECT_EQ(calls[0].rect.y + calls[0].rect.height, 1440);
+    // the padding adds 20 to both measures of the bare text
+    GuiStyle bare;
+    Gui probe(*ImGui::GetBackgroundDrawList(), frame.font(), Vec2(1080, 1920), nullptr);
+    EXPECT_FLOAT_EQ(overlay.measured.x, probe.CalcSize("hello", bare).x + 20);
+    EXPECT_FLOAT_EQ(overlay.measured.y, bare.fontSize + 20);
+    EXPECT_GT(overlay.measured.x, 20);
+    overlay.SetEnabled(false);
+    PaintUiFrame(device, frame, nullptr);
+    EXPECT_TRUE(GuiRegistry::Of(device).lastFrame.empty());
+}
+
+TEST_F(UiFixture, ProceduralSpritesAreNamedAndDrawn) {
+    for (int i = 0; i < ProceduralSprites::kRankBadgeCount; ++i) {
+        SpritePtr s = SpriteLibrary::Of(device).Find("RankBadge" + std::to_string(i));
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->texture->GetPixel(32, 32).w, 1.0f) << "badge centre is opaque";
+        EXPECT_EQ(s->texture->GetPixel(0, 63).w, 0.0f) << "the corner below the point is clear";
+    }
+    auto base = SpriteLibrary::Of(device).Find("JoystickBase");
+    ASSERT_NE(base, nullptr);
+    EXPECT_GT(base->texture->GetPixel(64, 6).w, 0.5f);  // the ring
+    EXPECT_EQ(SpriteLibrary::Of(device).Find("NoSuchSprite"), nullptr);
+}
+
+TEST_F(UiFixture, LinkOpenerLogsHeadlessAndRefusesOtherSchemes) {
+    auto log = device.log.Capture();
+    EXPECT_TRUE(OpenURL(device, "https://example.org/game"));
+    EXPECT_TRUE(log->Contains(LogLevel::Info, "Open URL: https://example.org/game"));
+    EXPECT_FALSE(OpenURL(device, "file:///etc/passwd"));
+    EXPECT_FALSE(OpenURL(device, "https://x\n.org"));
+    std::vector<std::string> opened;
+    SetLinkHandler(device, [&](const std::string& url) { opened.push_back(url); return true; });
+    EXPECT_TRUE(OpenURL(device, "http://a.example"));
+    EXPECT_EQ(opened, (std::vector<std::string>{"http://a.example"}));
+}
