@@ -1,0 +1,13 @@
+#include "engine/app/PresentationComponents.h"
+
+#include "engine/render/RenderComponents.h"
+#include "engine/ui/UiComponents.h"
+
+namespace Engine {
+
+void RegisterPresentationComponents() {
+    RegisterRenderComponents();
+    RegisterUiComponents();
+}
+
+}  // namespace Engine
