@@ -8,6 +8,8 @@
 #include <CLI/CLI.hpp>
 
 #include "RunLoop.h"
+#include "engine/app/Presentation.h"
+#include "engine/app/PresentationComponents.h"
 #include "engine/core/Device.h"
 #include "engine/core/Prefs.h"
 
@@ -33,6 +35,8 @@ int main(int argc, char** argv) {
     uint64_t seed = 0x5eed;
     std::string prefsPath, configPath, logLevel = "info";
     std::string assets = RUCKMOOR_DEFAULT_ASSETS;
+    std::string screenshot;
+    int width = 1280, height = 720;
 
     app.add_flag("--headless", headless, "Run without window, audio or input");
     app.add_option("--seconds", seconds, "Stop after this many seconds of game time")->check(CLI::PositiveNumber);
@@ -47,6 +51,9 @@ int main(int argc, char** argv) {
     app.add_option("--log-level", logLevel, "Lowest level written to standard error")
         ->check(CLI::IsMember({"info", "warning", "error"}));
     app.add_option("--assets", assets, "Folder holding scenes/")->check(CLI::ExistingDirectory);
+    app.add_option("--screenshot", screenshot, "Write the last frame of a windowed run as PNG (with --frames)");
+    app.add_option("--width", width, "Window width, or the screen width of a headless run")->check(CLI::Range(64, 8192));
+    app.add_option("--height", height, "Window height, or the screen height of a headless run")->check(CLI::Range(64, 8192));
     CLI11_PARSE(app, argc, argv);
 
     if (frames > 0) limits.frames = frames;
@@ -65,14 +72,31 @@ int main(int argc, char** argv) {
         configPath.empty() ? config.prefsFile.parent_path() / "config.json" : std::filesystem::path(configPath);
     device.settings.LoadFile(configFile);
 
-    if (!headless) device.log.Warning("No window backend in this build; running headless");
+    if (!screenshot.empty() && (headless || frames == 0)) {
+        device.log.Error("--screenshot needs a window and --frames N");
+        return 2;
+    }
+    Engine::RegisterPresentationComponents();
+    Engine::PresentationConfig presentationConfig;
+    presentationConfig.headless = headless;
+    presentationConfig.window.width = presentationConfig.headlessWidth = width;
+    presentationConfig.window.height = presentationConfig.headlessHeight = height;
+    Engine::Presentation& presentation = Engine::Presentation::Install(device, presentationConfig);
+    if (!screenshot.empty() && !presentation.windowed()) {
+        device.log.Error("--screenshot: no window could be opened");
+        return 1;
+    }
 
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
 
     if (!device.scenes.LoadBuildList(std::filesystem::path(assets) / "scenes" / "build.json")) return 1;
     device.scenes.LoadScene(0);
-    const uint64_t ran = Ruckmoor::RunHeadless(device, limits);
+    const uint64_t ran = presentation.windowed()
+                             ? Ruckmoor::RunWindowed(device, limits, presentation,
+                                                     screenshot.empty() ? std::nullopt
+                                                                        : std::optional<std::filesystem::path>(screenshot))
+                             : Ruckmoor::RunHeadless(device, limits);
     device.log.Info("Stopped after " + std::to_string(ran) + " frames");
-    return 0;
+    return presentation.screenshotOk() ? 0 : 1;
 }
