@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <backends/imgui_impl_opengl3.h>
 
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/OpenAlBackend.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GlRenderer.h"
 #include "engine/render/Screen.h"
@@ -14,7 +16,11 @@
 namespace Engine {
 
 Presentation& Presentation::Install(Device& device, const PresentationConfig& config) {
-    return device.AddService<Presentation>(device, config);
+    Presentation& presentation = device.AddService<Presentation>(device, config);
+    // sound follows the window: a headless run is silent but keeps every source's state
+    Device::Scope scope(device);
+    AudioService::Install(device, presentation.windowed() ? OpenAlBackend::Open() : nullptr);
+    return presentation;
 }
 
 Presentation::Presentation(Device& device, const PresentationConfig& config) : device_(device) {

@@ -2,7 +2,8 @@
 // What a person sees and touches, as one service of a device: the window (or nothing, headless),
 // input into the event system in the input phase, and in the render phase the world, the
 // retained UI and the immediate GUI. Headless the UI and GUI are still painted (into draw data
-// that is dropped), so every component runs the same code with or without a display.
+// that is dropped), so every component runs the same code with or without a display. Installing
+// it also installs the audio service: audible with a window, silent headless.
 #include <filesystem>
 #include <memory>
 #include <optional>

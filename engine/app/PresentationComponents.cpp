@@ -1,5 +1,6 @@
 #include "engine/app/PresentationComponents.h"
 
+#include "engine/audio/AudioComponents.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/ui/UiComponents.h"
 
@@ -8,6 +9,7 @@ namespace Engine {
 void RegisterPresentationComponents() {
     RegisterRenderComponents();
     RegisterUiComponents();
+    RegisterAudioComponents();
 }
 
 }  // namespace Engine
