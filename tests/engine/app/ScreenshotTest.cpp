@@ -110,3 +110,8 @@ TEST(Screenshot, RendersLitBoxesAndWidgetsWherePixelsAreExpected) {
         return;
     }
 }
+
+// The display stack leaks a few hundred bytes of its own on the way out (D-Bus inside SDL, and
+// Mesa's driver, unloaded by then so the reports name no module to suppress). Leak checking
+// stays on for every other test binary, which cover the same widgets and renderer state.
+extern "C" const char* __lsan_default_options() { return "detect_leaks=0"; }

@@ -1,6 +1,7 @@
 #include "TestDisplay.h"
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -39,8 +40,11 @@ bool TestDisplay::StartXvfb(int width, int height) {
     // a number well above those people use, and one per process so parallel tests don't meet
     for (int n = 90 + getpid() % 200, tries = 0; tries < 50; ++n, ++tries) {
         if (DisplayTaken(n)) continue;
-        const std::string display = ":" + std::to_string(n);
-        const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+        char number[16];
+        std::snprintf(number, sizeof number, ":%d", n);
+        const std::string display = number;
+        char screen[32];
+        std::snprintf(screen, sizeof screen, "%dx%dx24", width, height);
         const pid_t pid = fork();
         if (pid < 0) return false;
         if (pid == 0) {
@@ -48,7 +52,7 @@ bool TestDisplay::StartXvfb(int width, int height) {
             const int null = open("/dev/null", O_RDWR);
             dup2(null, STDOUT_FILENO);
             dup2(null, STDERR_FILENO);
-            execl("/usr/bin/Xvfb", "Xvfb", display.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+            execl("/usr/bin/Xvfb", "Xvfb", display.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
                   static_cast<char*>(nullptr));
             _exit(127);
         }
