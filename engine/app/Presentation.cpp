@@ -9,7 +9,9 @@
 #include "engine/render/GlRenderer.h"
 #include "engine/render/Screen.h"
 #include "engine/render/Screenshot.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Gui.h"
 #include "engine/ui/GuiFrame.h"
 #include "engine/ui/LinkOpener.h"
 
@@ -78,6 +80,8 @@ void Presentation::PumpEvents() {
 
 void Presentation::Render() {
     if (!window_) {
+        // headless devices without any UI (servers, most test devices) skip the 2D frame
+        if (CanvasRegistry::Of(device_).canvases.empty() && GuiRegistry::Of(device_).drawers.empty()) return;
         PaintUiFrame(device_, *gui_, nullptr, &stats_);
         return;
     }
