@@ -1,5 +1,8 @@
 #include "engine/audio/OpenAlBackend.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <AL/al.h>
 #include <AL/alc.h>
 
@@ -79,8 +82,8 @@ void OpenAlBackend::Sync(const std::vector<AudioSource*>& sources, const AudioLi
         const Vec3 p = positional ? s->transform().position() : Vec3(0);
         alSourcei(v.source, AL_SOURCE_RELATIVE, positional ? AL_FALSE : AL_TRUE);
         alSource3f(v.source, AL_POSITION, p.x, p.y, -p.z);
-        alSourcef(v.source, AL_GAIN, s->volume);
-        alSourcef(v.source, AL_PITCH, s->pitch);
+        alSourcef(v.source, AL_GAIN, std::isnan(s->volume) ? 0.0f : std::clamp(s->volume, 0.0f, 1.0f));
+        alSourcef(v.source, AL_PITCH, std::clamp(s->pitch, 0.01f, 4.0f));  // as the playhead counts it
         alSourcei(v.source, AL_LOOPING, s->loop ? AL_TRUE : AL_FALSE);
     }
     for (auto it = voices_.begin(); it != voices_.end();) {
