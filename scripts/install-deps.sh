@@ -8,7 +8,7 @@ packages=(
   libenet-dev libbullet-dev librecast-dev libsdl2-dev libgl1-mesa-dev libgl1-mesa-dri
   libimgui-dev libopenal-dev libasio-dev libcurl4-openssl-dev libcpp-httplib-dev
   libpugixml-dev nettle-dev nlohmann-json3-dev libglm-dev libspdlog-dev libfmt-dev
-  libcli11-dev libstb-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
+  libcli11-dev libstb-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth fonts-dejavu-core
 )
 
 missing=()

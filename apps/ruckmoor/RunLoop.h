@@ -2,11 +2,13 @@
 // Drives one device's frames: a fixed frame time, paced to real time times `speed`
 // (0: as fast as possible), until a frame or time limit or a quit request.
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 
 namespace Engine {
 class Device;
+class Presentation;
 }
 
 namespace Ruckmoor {
@@ -22,6 +24,12 @@ struct RunLimits {
 
 /// Returns the number of frames run.
 uint64_t RunHeadless(Engine::Device& device, const RunLimits& limits);
+
+/// Runs frames with the real frame time (the window's pace) until a limit or a quit request.
+/// With `screenshot` set, the last frame allowed by `limits.frames` is written there as PNG.
+/// Returns the number of frames run.
+uint64_t RunWindowed(Engine::Device& device, const RunLimits& limits, Engine::Presentation& presentation,
+                     const std::optional<std::filesystem::path>& screenshot);
 
 /// Asks the running loop to stop at the end of its frame (signal-safe).
 void RequestStop();

@@ -9,6 +9,8 @@
 
 #include "MatchReport.h"
 #include "RunLoop.h"
+#include "engine/app/Presentation.h"
+#include "engine/app/PresentationComponents.h"
 #include "engine/core/Device.h"
 #include "engine/core/Prefs.h"
 #include "engine/net/NetworkManager.h"
@@ -83,6 +85,8 @@ int main(int argc, char** argv) {
     uint64_t seed = 0x5eed;
     std::string prefsPath, configPath, logLevel = "info";
     std::string assets = RUCKMOOR_DEFAULT_ASSETS;
+    std::string screenshot;
+    int width = 1280, height = 720;
 
     app.add_flag("--headless", headless, "Run without window, audio or input");
     app.add_option("--seconds", seconds, "Stop after this many seconds of game time")->check(CLI::PositiveNumber);
@@ -109,6 +113,9 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"TDM", "CTF"}));
     app.add_option("--port", match.port, "Port a host listens on")->check(CLI::Range(0, 65535));
     app.add_option("--report", match.report, "Write a JSON summary of the session and match here at exit");
+    app.add_option("--screenshot", screenshot, "Write the last frame of a windowed run as PNG (with --frames)");
+    app.add_option("--width", width, "Window width, or the screen width of a headless run")->check(CLI::Range(64, 8192));
+    app.add_option("--height", height, "Window height, or the screen height of a headless run")->check(CLI::Range(64, 8192));
     CLI11_PARSE(app, argc, argv);
 
     if (frames > 0) limits.frames = frames;
@@ -127,7 +134,20 @@ int main(int argc, char** argv) {
         configPath.empty() ? config.prefsFile.parent_path() / "config.json" : std::filesystem::path(configPath);
     device.settings.LoadFile(configFile);
 
-    if (!headless) device.log.Warning("No window backend in this build; running headless");
+    if (!screenshot.empty() && (headless || frames == 0)) {
+        device.log.Error("--screenshot needs a window and --frames N");
+        return 2;
+    }
+    Engine::RegisterPresentationComponents();
+    Engine::PresentationConfig presentationConfig;
+    presentationConfig.headless = headless;
+    presentationConfig.window.width = presentationConfig.headlessWidth = width;
+    presentationConfig.window.height = presentationConfig.headlessHeight = height;
+    Engine::Presentation& presentation = Engine::Presentation::Install(device, presentationConfig);
+    if (!screenshot.empty() && !presentation.windowed()) {
+        device.log.Error("--screenshot: no window could be opened");
+        return 1;
+    }
     if (match.port >= 0) device.settings.Set(Ruckmoor::NetworkManagerCustom::kPortSetting, match.port);
     if (!match.gameMode.empty())
         device.prefs.SetInt(Ruckmoor::PrefsKeys::gameMode, match.gameMode == "CTF" ? 1 : 0);
@@ -144,9 +164,13 @@ int main(int argc, char** argv) {
     limits.beforeFrame = [&](uint64_t framesRun) {
         if (framesRun == 2) BeginPlay(device, match);
     };
-    const uint64_t ran = Ruckmoor::RunHeadless(device, limits);
+    const uint64_t ran = presentation.windowed()
+                             ? Ruckmoor::RunWindowed(device, limits, presentation,
+                                                     screenshot.empty() ? std::nullopt
+                                                                        : std::optional<std::filesystem::path>(screenshot))
+                             : Ruckmoor::RunHeadless(device, limits);
     device.log.Info("Stopped after " + std::to_string(ran) + " frames");
     const std::string mode = !match.play.empty() ? "Offline" : !match.join.empty() ? "Join" : "Menu";
     if (!match.report.empty() && !Ruckmoor::WriteMatchReport(device, mode, match.report)) return 1;
-    return 0;
+    return presentation.screenshotOk() ? 0 : 1;
 }

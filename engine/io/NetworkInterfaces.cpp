@@ -34,4 +34,11 @@ std::string FirstLocalAddress(AddressFamily family) {
     return {};
 }
 
+std::string FirstReachableAddress(AddressFamily family) {
+    const auto all = ListInterfaceAddresses();
+    for (const auto& a : all)
+        if (a.up && !a.loopback && a.family == family) return a.address;
+    return family == AddressFamily::IPv4 ? "127.0.0.1" : "::1";
+}
+
 }  // namespace Engine

@@ -22,4 +22,8 @@ std::vector<InterfaceAddress> ListInterfaceAddresses();
 /// The first address of `family` on an interface that is up, in system order, or the empty text.
 std::string FirstLocalAddress(AddressFamily family);
 
+/// The address other machines can reach this one at: the first address of `family` on an
+/// interface that is up and not loopback; the loopback address when there is no other.
+std::string FirstReachableAddress(AddressFamily family);
+
 }  // namespace Engine

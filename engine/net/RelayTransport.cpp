@@ -11,7 +11,8 @@ RelayTransport::RelayTransport(const Settings& settings)
 
 RelayTransport::RelayTransport(EnetTransportConfig config, std::string address)
     : EnetTransport(std::move(config)), advertiseAddress(std::move(address)) {
-    if (advertiseAddress.empty()) advertiseAddress = FirstLocalAddress(AddressFamily::IPv4);
+    // clients on other machines cannot use a loopback address
+    if (advertiseAddress.empty()) advertiseAddress = FirstReachableAddress(AddressFamily::IPv4);
 }
 
 void RelayTransport::SetConnection(std::string address, uint16_t port) {

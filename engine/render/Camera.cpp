@@ -69,7 +69,7 @@ Ray Camera::ScreenPointToRay(Vec2 screen) const {
 
 std::optional<Vec3> IntersectPlane(const Ray& ray, Vec3 point, Vec3 normal) {
     const float denom = glm::dot(normal, ray.direction);
-    if (std::abs(denom) < 1e-8f) return std::nullopt;
+    if (std::abs(denom) < 1e-6f) return std::nullopt;  // parallel, or too close to it to trust
     const float t = glm::dot(point - ray.origin, normal) / denom;
     if (t < 0) return std::nullopt;
     return ray.origin + ray.direction * t;

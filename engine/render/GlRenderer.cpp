@@ -79,6 +79,8 @@ void GlRenderer::RenderWorld(Device& device, const Camera* camera) {
     RenderRegistry& registry = RenderRegistry::Of(device);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);
+    // meshes wind counter-clockwise about their outward normal; the eye space's z flip mirrors that
+    glFrontFace(GL_CW);
     glDisable(GL_BLEND);
     const glm::mat4 viewProjection = camera->projectionMatrix() * camera->viewMatrix();
     Vec3 lightDirection(0.3f, -1, 0.4f), lightColor(0.9f);

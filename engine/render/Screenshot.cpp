@@ -11,8 +11,8 @@
 
 namespace Engine {
 
-Image ReadBackBuffer(int width, int height) {
-    Image image;
+FrameImage ReadBackBuffer(int width, int height) {
+    FrameImage image;
     image.width = width;
     image.height = height;
     image.rgba.resize(static_cast<size_t>(width) * height * 4);
@@ -27,7 +27,7 @@ Image ReadBackBuffer(int width, int height) {
     return image;
 }
 
-bool WritePng(const Image& image, const std::filesystem::path& file) {
+bool WritePng(const FrameImage& image, const std::filesystem::path& file) {
     if (image.width <= 0 || image.height <= 0) {
         LogError("Screenshot: empty image, nothing written to " + file.string());
         return false;

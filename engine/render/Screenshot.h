@@ -6,7 +6,7 @@
 
 namespace Engine {
 
-struct Image {
+struct FrameImage {
     int width = 0;
     int height = 0;
     std::vector<uint8_t> rgba;  ///< rows top to bottom
@@ -16,8 +16,8 @@ struct Image {
 };
 
 /// The current framebuffer of the current GL context (call before swapping).
-Image ReadBackBuffer(int width, int height);
+FrameImage ReadBackBuffer(int width, int height);
 /// False (logged) when the file cannot be written.
-bool WritePng(const Image& image, const std::filesystem::path& file);
+bool WritePng(const FrameImage& image, const std::filesystem::path& file);
 
 }  // namespace Engine

@@ -56,8 +56,8 @@ void RectTransform::Set(Vec2 anchorMinimum, Vec2 anchorMaximum, Vec2 pivotPoint,
 }
 
 void RectTransform::ApplyLayout() {
-    if (gameObject().GetComponent<Canvas>() && !parentRect()) {
-        placed_ = true;  // a root canvas is placed by the canvas itself
+    if (!parentRect()) {
+        placed_ = true;  // a root (a canvas) is placed by its own transform, not by anchors
         return;
     }
     anchoredPosition_ = anchoredPosition();

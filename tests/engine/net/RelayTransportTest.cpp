@@ -38,9 +38,16 @@ TEST(RelayTransport, AHostStartAnnouncesTheAddressAndTheBoundPort) {
     EXPECT_NE(prepared[0].second, 0);
     EXPECT_EQ(prepared[0].second, world.hostNet().transport()->boundPort());
 
-    // without a setting the announced address is the machine's first IPv4 address
+    // without a setting the announced address is one other machines can reach
     Settings settings;
-    EXPECT_EQ(RelayTransport(settings).advertiseAddress, FirstLocalAddress(AddressFamily::IPv4));
+    const std::string announced = RelayTransport(settings).advertiseAddress;
+    bool hasOther = false;
+    for (const auto& a : ListInterfaceAddresses()) hasOther |= a.up && !a.loopback && a.family == AddressFamily::IPv4;
+    if (hasOther) {
+        EXPECT_NE(announced, "127.0.0.1");
+    } else {
+        EXPECT_EQ(announced, "127.0.0.1");
+    }
 }
 
 TEST(RelayTransport, AHostThatNeverAnswersReachesTheErrorHook) {

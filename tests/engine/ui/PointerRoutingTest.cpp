@@ -3,6 +3,7 @@
 #include "UiFixture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/RectTransformUtility.h"
 
 using namespace Engine;
@@ -126,4 +127,30 @@ TEST_F(Routing, LayoutFollowsTheWindowSizeAndKeepsMovedElements) {
     ASSERT_TRUE(ScreenPointToLocalPointInRectangle(corner, Vec2(1920 - 420, 300), nullptr, local));
     EXPECT_NEAR(local.x, 0, 1e-3f);
     EXPECT_NEAR(local.y, 0, 1e-3f);
+}
+
+TEST_F(Routing, WorldSpaceCanvasIsHitThroughItsCameraAndTheRectPlaneProjection) {
+    auto& camObj = device.CreateObject("Main Camera");
+    camObj.transform().SetPosition(Vec3(0, 0, -10));
+    Camera& cam = camObj.AddComponent<Camera>();
+    auto& soldier = device.CreateObject("Soldier");
+    Canvas& overhead = UiFactory::CreateWorldCanvas(soldier, "Overhead", Vec2(200, 100), 0.01f);
+    Image& label = UiFactory::CreateImage(overhead.gameObject(), "Label", UiLayout::Stretch(), glm::vec4(1));
+    auto& r = label.gameObject().AddComponent<Recorder>();
+    r.journal = &journal;
+    r.tag = "label";
+    // the 2 x 1 unit panel sits at the origin facing the camera: the screen centre is on it
+    Down(0, {640, 360});
+    EXPECT_EQ(journal, (std::vector<std::string>{"label:down#0"}));
+    EXPECT_EQ(r.lastCamera, &cam) << "the press records the camera that sees the canvas";
+    Up(0, {640, 360});
+    const Vec3 right = cam.WorldToScreenPoint(Vec3(1.2f, 0, 0));
+    Down(1, Vec2(right));
+    EXPECT_EQ(journal.size(), 1u) << "beyond the panel's edge";
+    Vec3 world;
+    RectTransform& rt = *label.rectTransform();
+    ASSERT_TRUE(ScreenPointToWorldPointInRectangle(rt, Vec2(cam.WorldToScreenPoint(Vec3(0.5f, 0.25f, 0))), &cam, world));
+    EXPECT_NEAR(glm::distance(world, Vec3(0.5f, 0.25f, 0)), 0, 1e-3f);
+    soldier.transform().SetRotation(QuatFromYaw(90));  // seen edge-on: no projection
+    EXPECT_FALSE(ScreenPointToWorldPointInRectangle(rt, Vec2(640, 360), &cam, world));
 }

@@ -1,0 +1,71 @@
+#include "engine/anim/Animator.h"
+
+#include <algorithm>
+
+#include "engine/core/Device.h"
+
+namespace Engine {
+
+void Animator::AddState(std::string name, Pose pose, float length, bool loop, int layer) {
+    if (layer < 0 || layer > 15) {
+        LogError("Animator: layer " + std::to_string(layer) + " is out of range");
+        return;
+    }
+    if (static_cast<int>(layers_.size()) <= layer) layers_.resize(static_cast<size_t>(layer) + 1);
+    auto& states = layers_[static_cast<size_t>(layer)].states;
+    State s{std::move(name), pose, std::max(length, 0.01f), loop};
+    for (auto& existing : states)
+        if (existing.name == s.name) {
+            existing = std::move(s);
+            return;
+        }
+    states.push_back(std::move(s));
+}
+
+bool Animator::HasState(std::string_view name, int layer) const {
+    if (layer < 0 || layer >= layerCount()) return false;
+    const auto& states = layers_[static_cast<size_t>(layer)].states;
+    return std::any_of(states.begin(), states.end(), [&](const State& s) { return s.name == name; });
+}
+
+void Animator::Play(std::string_view state, int layer, float normalizedTime) {
+    if (layer >= 0 && layer < layerCount()) {
+        Layer& l = layers_[static_cast<size_t>(layer)];
+        for (size_t i = 0; i < l.states.size(); ++i)
+            if (l.states[i].name == state) {
+                l.current = static_cast<int>(i);
+                l.seconds = std::max(normalizedTime, 0.0f) * l.states[i].length;
+                if (layer == 0) rig_.Apply(l.states[i].pose, l.seconds, l.seconds / l.states[i].length);
+                return;
+            }
+    }
+    LogWarning("Animator: no state \"" + std::string(state) + "\" on layer " + std::to_string(layer), gameObject().name());
+}
+
+const Animator::State* Animator::Current(const Layer& layer) const {
+    return layer.current >= 0 ? &layer.states[static_cast<size_t>(layer.current)] : nullptr;
+}
+
+AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const {
+    if (layer < 0 || layer >= layerCount()) return {};
+    const Layer& l = layers_[static_cast<size_t>(layer)];
+    const State* s = Current(l);
+    if (!s) return {};
+    return AnimatorStateInfo{s->name, s->length, l.seconds / s->length, s->loop};
+}
+
+void Animator::Update() {
+    // the rig is found on the first frame: a scene file or template adds the parts after us
+    if (!rig_.captured()) rig_.Capture(transform());
+    const float dt = device().time.deltaTime * speed;
+    for (Layer& l : layers_) {
+        const State* s = Current(l);
+        if (!s) continue;
+        l.seconds += dt;
+        if (!s->loop) l.seconds = std::min(l.seconds, s->length);  // a one-shot holds its last pose
+        // only layer 0 moves the rig; the other layers are bookkeeping for the game
+        if (&l == &layers_.front()) rig_.Apply(s->pose, l.seconds, l.seconds / s->length);
+    }
+}
+
+}  // namespace Engine

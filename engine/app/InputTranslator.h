@@ -1,0 +1,26 @@
+#pragma once
+// Turns SDL events into the event system's pointer and keyboard input: mouse and touch alike
+// (touches by finger, so two thumbs are two pointers), positions in drawable pixels from the
+// bottom-left corner.
+#include <cstdint>
+#include <map>
+
+#include "engine/core/Transform.h"
+
+union SDL_Event;
+
+namespace Engine {
+
+class EventSystem;
+
+class InputTranslator {
+public:
+    /// `window` and `drawable` sizes convert window coordinates into surface pixels.
+    void Translate(const SDL_Event& event, Vec2 window, Vec2 drawable, EventSystem& events);
+
+private:
+    int FingerIndex(int64_t finger, bool allocate);
+    std::map<int64_t, int> fingers_;
+};
+
+}  // namespace Engine

@@ -1,0 +1,76 @@
+#pragma once
+// A CPU particle system drawn as coloured, camera-facing squares. It emits for `duration`
+// seconds (again and again when looping): `burst` particles at the start and `rateOverTime` per
+// second, each living `startLifetime` seconds, leaving a small sphere at `startSpeed` and fading
+// out. The start colour (alpha included) is a field that can be replaced at any time; only new
+// particles take it. With a fixed `randomSeed` every play repeats the same particles.
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include <glm/vec4.hpp>
+
+#include "engine/core/Component.h"
+#include "engine/core/Transform.h"
+#include "engine/render/RenderRegistry.h"
+
+namespace Engine {
+
+class ParticleSystem : public Component, public IBillboardSource {
+public:
+    float duration = 1;          ///< [Units: s]
+    bool loop = false;
+    bool playOnAwake = true;
+    float startLifetime = 1;     ///< [Units: s]
+    float startSpeed = 4;        ///< [Units: world units/s]
+    float startSize = 0.3f;      ///< [Units: world units]
+    glm::vec4 startColor{1, 1, 1, 1};
+    float rateOverTime = 30;     ///< particles per second while emitting
+    int burst = 0;               ///< particles at the start of each cycle
+    int maxParticles = 300;
+    float gravityModifier = 0;   ///< times 9.81 downwards
+    float shapeRadius = 0.1f;    ///< [Units: world units] emission sphere
+    /// 0: a new seed from the device's generator at every Play; otherwise this seed every time.
+    uint32_t randomSeed = 0;
+
+    void Play();
+    /// Stops emitting; live particles run out unless `clear`.
+    void Stop(bool clear = false);
+    void Clear() { particles_.clear(); }
+    bool isPlaying() const { return playing_; }
+    bool isEmitting() const { return emitting_; }
+    size_t particleCount() const { return particles_.size(); }
+    /// [Units: s] time into the current cycle.
+    float time() const { return time_; }
+
+    /// Advances the simulation (Update does this with the frame time).
+    void Simulate(float dt);
+
+    int BillboardLayer() const override;
+    void CollectBillboards(std::vector<Billboard>& out) const override;
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void Update() override;
+
+private:
+    struct Particle {
+        Vec3 position;
+        Vec3 velocity;
+        glm::vec4 color;
+        float size;
+        float age;
+        float lifetime;
+    };
+    void Emit(int count);
+
+    std::vector<Particle> particles_;
+    std::mt19937 rng_;
+    float time_ = 0;
+    float emitDebt_ = 0;
+    bool playing_ = false;
+    bool emitting_ = false;
+};
+
+}  // namespace Engine
