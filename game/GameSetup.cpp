@@ -6,6 +6,7 @@
 #include "engine/core/Device.h"
 #include "engine/core/SceneFile.h"
 #include "engine/core/Template.h"
+#include "engine/app/PresentationComponents.h"
 #include "engine/nav/NavComponents.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/net/NetworkManager.h"
@@ -45,6 +46,7 @@ void RegisterNetworkLoaders() {
 void RegisterGameTypes() {
     static std::once_flag once;
     std::call_once(once, [] {
+        Engine::RegisterPresentationComponents();
         Engine::RegisterPhysicsComponents();
         Engine::RegisterNavComponents();
         RegisterNetworkLoaders();

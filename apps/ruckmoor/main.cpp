@@ -10,7 +10,6 @@
 #include "MatchReport.h"
 #include "RunLoop.h"
 #include "engine/app/Presentation.h"
-#include "engine/app/PresentationComponents.h"
 #include "engine/core/Device.h"
 #include "engine/core/Prefs.h"
 #include "engine/net/NetworkManager.h"
@@ -138,7 +137,7 @@ int main(int argc, char** argv) {
         device.log.Error("--screenshot needs a window and --frames N");
         return 2;
     }
-    Engine::RegisterPresentationComponents();
+    Ruckmoor::RegisterGameTypes();  // scene-file loaders and templates, the presentation's included
     Engine::PresentationConfig presentationConfig;
     presentationConfig.headless = headless;
     presentationConfig.window.width = presentationConfig.headlessWidth = width;
@@ -152,7 +151,6 @@ int main(int argc, char** argv) {
     if (!match.gameMode.empty())
         device.prefs.SetInt(Ruckmoor::PrefsKeys::gameMode, match.gameMode == "CTF" ? 1 : 0);
 
-    Ruckmoor::RegisterGameTypes();
     Ruckmoor::InstallGameServices(device);
 
     std::signal(SIGINT, OnSignal);
