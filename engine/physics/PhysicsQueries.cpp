@@ -17,14 +17,29 @@ const ColliderEntry* FromProxy(const btBroadphaseProxy* proxy) {
     return EntryOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
 }
 
-class OverlapCollector : public btCollisionWorld::ContactResultCallback {
+/// A Bullet result callback that only looks at colliders the query accepts (layers, triggers).
+template <class Callback>
+class Filtered : public Callback {
 public:
-    OverlapCollector(const PhysicsWorld::Impl& impl, LayerMask mask, QueryTriggers triggers)
-        : impl_(impl), mask_(mask), triggers_(triggers) {}
+    template <class... Args>
+    Filtered(const PhysicsWorld::Impl& impl, LayerMask mask, QueryTriggers triggers, Args&&... args)
+        : Callback(std::forward<Args>(args)...), impl_(impl), mask_(mask), triggers_(triggers) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const auto* e = FromProxy(proxy);
         return e && impl_.Accepts(*e, mask_, triggers_);
     }
+
+protected:
+    const PhysicsWorld::Impl& impl_;
+
+private:
+    LayerMask mask_;
+    QueryTriggers triggers_;
+};
+
+class OverlapCollector : public Filtered<btCollisionWorld::ContactResultCallback> {
+public:
+    using Filtered::Filtered;
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
                              const btCollisionObjectWrapper* b, int, int) override {
         if (cp.getDistance() > 0) return 0;
@@ -34,44 +49,10 @@ public:
         return 0;
     }
     std::vector<const ColliderEntry*> found;
-
-private:
-    const PhysicsWorld::Impl& impl_;
-    LayerMask mask_;
-    QueryTriggers triggers_;
 };
 
-class ClosestSweep : public btCollisionWorld::ClosestConvexResultCallback {
-public:
-    ClosestSweep(const PhysicsWorld::Impl& impl, const btVector3& from, const btVector3& to, LayerMask mask,
-                 QueryTriggers triggers)
-        : ClosestConvexResultCallback(from, to), impl_(impl), mask_(mask), triggers_(triggers) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        const auto* e = FromProxy(proxy);
-        return e && impl_.Accepts(*e, mask_, triggers_);
-    }
-
-private:
-    const PhysicsWorld::Impl& impl_;
-    LayerMask mask_;
-    QueryTriggers triggers_;
-};
-
-class ClosestRay : public btCollisionWorld::ClosestRayResultCallback {
-public:
-    ClosestRay(const PhysicsWorld::Impl& impl, const btVector3& from, const btVector3& to, LayerMask mask,
-               QueryTriggers triggers)
-        : ClosestRayResultCallback(from, to), impl_(impl), mask_(mask), triggers_(triggers) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        const auto* e = FromProxy(proxy);
-        return e && impl_.Accepts(*e, mask_, triggers_);
-    }
-
-private:
-    const PhysicsWorld::Impl& impl_;
-    LayerMask mask_;
-    QueryTriggers triggers_;
-};
+using ClosestSweep = Filtered<btCollisionWorld::ClosestConvexResultCallback>;
+using ClosestRay = Filtered<btCollisionWorld::ClosestRayResultCallback>;
 
 /// Bullet's normals face the query already; a degenerate one is turned back against the motion.
 Vec3 FacingNormal(const btVector3& n, Vec3 direction) {
@@ -138,7 +119,7 @@ std::optional<RaycastHit> PhysicsWorld::SphereCast(Vec3 origin, float radius, Ve
     const Vec3 dir = direction / len;
     const btVector3 from = ToBt(origin), to = ToBt(origin + dir * maxDistance);
     impl.querySphere.setUnscaledRadius(radius);
-    ClosestSweep cb(impl, from, to, mask, triggers);
+    ClosestSweep cb(impl, mask, triggers, from, to);
     const btQuaternion q = btQuaternion::getIdentity();
     impl.world.convexSweepTest(&impl.querySphere, btTransform(q, from), btTransform(q, to), cb);
     if (!cb.hasHit()) return std::nullopt;
@@ -160,7 +141,7 @@ std::optional<RaycastHit> PhysicsWorld::Linecast(Vec3 from, Vec3 to, LayerMask m
     if (!(len > 0)) return std::nullopt;
     Impl& impl = *impl_;
     impl.SyncForQuery();
-    ClosestRay cb(impl, ToBt(from), ToBt(to), mask, triggers);
+    ClosestRay cb(impl, mask, triggers, ToBt(from), ToBt(to));
     impl.world.rayTest(ToBt(from), ToBt(to), cb);
     if (!cb.hasHit()) return std::nullopt;
     const auto* e = EntryOf(cb.m_collisionObject);

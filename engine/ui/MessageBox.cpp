@@ -18,15 +18,9 @@ void MessageBox::Awake() { Build(); }
 
 void MessageBox::Build() {
     if (panel_) return;
-    if (!gameObject().GetComponent<RectTransform>()) {
-        auto& rt = gameObject().AddComponent<RectTransform>();
-        rt.Set(Vec2(0), Vec2(1), Vec2(0.5f), Vec2(0), Vec2(0));
-    }
-    // the shade covers the whole canvas so presses behind the box hit it and go nowhere
-    Image& shade = UiFactory::CreateImage(gameObject(), "Panel", UiLayout::Stretch(), glm::vec4(0, 0, 0, 0.55f));
-    panel_ = &shade.gameObject();
-    Image& box = UiFactory::CreateImage(*panel_, "Box", UiLayout::At(Vec2(0.5f), Vec2(640, 360)),
-                                        glm::vec4(0.95f, 0.95f, 0.93f, 1));
+    const UiFactory::Modal modal = UiFactory::CreateModal(gameObject(), Vec2(640, 360));
+    panel_ = modal.panel;
+    Image& box = *modal.box;
     title_ = &UiFactory::CreateText(box.gameObject(), "Title", UiLayout{Vec2(0, 1), Vec2(1, 1), Vec2(0.5f, 1), Vec2(-40, 60), Vec2(0, -16)}, "", 36);
     title_->alignment = TextAnchor::MiddleCenter;
     title_->color = glm::vec4(0.1f, 0.1f, 0.1f, 1);

@@ -18,13 +18,9 @@ void RateUsDialog::Awake() { Build(); }
 
 void RateUsDialog::Build() {
     if (panel_) return;
-    if (!gameObject().GetComponent<RectTransform>()) {
-        auto& rt = gameObject().AddComponent<RectTransform>();
-        rt.Set(Vec2(0), Vec2(1), Vec2(0.5f), Vec2(0), Vec2(0));
-    }
-    Image& shade = UiFactory::CreateImage(gameObject(), "Panel", UiLayout::Stretch(), glm::vec4(0, 0, 0, 0.55f));
-    panel_ = &shade.gameObject();
-    Image& box = UiFactory::CreateImage(*panel_, "Box", UiLayout::At(Vec2(0.5f), Vec2(560, 300)), glm::vec4(0.95f, 0.95f, 0.93f, 1));
+    const UiFactory::Modal modal = UiFactory::CreateModal(gameObject(), Vec2(560, 300));
+    panel_ = modal.panel;
+    Image& box = *modal.box;
     Text& text = UiFactory::CreateText(box.gameObject(), "Text", UiLayout{Vec2(0, 0.4f), Vec2(1, 1), Vec2(0.5f), Vec2(-40, -20), Vec2(0)},
                                        "Enjoying the game?\nPlease rate it!", 32);
     text.alignment = TextAnchor::MiddleCenter;

@@ -118,5 +118,15 @@ InputField& CreateInputField(SceneObject& parent, const std::string& name, const
     return field;
 }
 
+Modal CreateModal(SceneObject& owner, Vec2 boxSize) {
+    if (!owner.GetComponent<RectTransform>()) {
+        auto& rt = owner.AddComponent<RectTransform>();
+        rt.Set(Vec2(0), Vec2(1), Vec2(0.5f), Vec2(0), Vec2(0));
+    }
+    Image& shade = CreateImage(owner, "Panel", UiLayout::Stretch(), glm::vec4(0, 0, 0, 0.55f));
+    Image& box = CreateImage(shade.gameObject(), "Box", UiLayout::At(Vec2(0.5f), boxSize), glm::vec4(0.95f, 0.95f, 0.93f, 1));
+    return {&shade.gameObject(), &box};
+}
+
 }  // namespace UiFactory
 }  // namespace Engine

@@ -55,5 +55,13 @@ Dropdown& CreateDropdown(SceneObject& parent, const std::string& name, const UiL
 InputField& CreateInputField(SceneObject& parent, const std::string& name, const UiLayout& layout,
                              const std::string& placeholder);
 
+/// A dialog on `owner` (which gets a full-canvas rect if it has none): a shade over the whole
+/// canvas, so presses behind the dialog go nowhere, holding a light box of `boxSize` in its centre.
+struct Modal {
+    SceneObject* panel;  ///< the shade; show and hide the dialog by activating it
+    Image* box;
+};
+Modal CreateModal(SceneObject& owner, Vec2 boxSize);
+
 }  // namespace UiFactory
 }  // namespace Engine
