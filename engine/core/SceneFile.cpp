@@ -1,5 +1,6 @@
 #include "engine/core/SceneFile.h"
 
+#include <cmath>
 #include <mutex>
 #include <unordered_map>
 
@@ -30,9 +31,14 @@ const nlohmann::json* Field(const nlohmann::json& j, std::string_view key) {
     throw SceneFileError("field \"" + std::string(key) + "\" must be " + std::string(expected));
 }
 
+float Finite(float v, std::string_view key, std::string_view expected) {
+    if (!std::isfinite(v)) Fail(key, expected);
+    return v;
+}
+
 float ComponentAt(const nlohmann::json& a, size_t i, std::string_view key) {
     if (!a[i].is_number()) Fail(key, "an array of numbers");
-    return a[i].get<float>();
+    return Finite(a[i].get<float>(), key, "an array of finite numbers");
 }
 
 int HexDigit(char c) {
@@ -60,7 +66,13 @@ float ReadFloat(const nlohmann::json& j, std::string_view key, float fallback) {
     const auto* f = Field(j, key);
     if (!f) return fallback;
     if (!f->is_number()) Fail(key, "a number");
-    return f->get<float>();
+    return Finite(f->get<float>(), key, "a finite number");
+}
+
+float ReadNonNegativeFloat(const nlohmann::json& j, std::string_view key, float fallback) {
+    const float v = ReadFloat(j, key, fallback);
+    if (v < 0) Fail(key, "a number >= 0");
+    return v;
 }
 
 int ReadInt(const nlohmann::json& j, std::string_view key, int fallback) {

@@ -62,8 +62,10 @@ public:
 /// component are logged and skip only that part. Returns the roots it created.
 std::vector<SceneObject*> BuildSceneObjects(Device& device, const nlohmann::json& document, std::string_view sceneName);
 
-// Field readers used by loaders; each throws SceneFileError naming the key.
+// Field readers used by loaders; each throws SceneFileError naming the key. Numbers must be
+// finite once narrowed to float.
 float ReadFloat(const nlohmann::json& j, std::string_view key, float fallback);
+float ReadNonNegativeFloat(const nlohmann::json& j, std::string_view key, float fallback);
 int ReadInt(const nlohmann::json& j, std::string_view key, int fallback);
 bool ReadBool(const nlohmann::json& j, std::string_view key, bool fallback);
 std::string ReadString(const nlohmann::json& j, std::string_view key, std::string fallback = {});

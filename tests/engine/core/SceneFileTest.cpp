@@ -56,7 +56,8 @@ TEST_F(SceneFileFixture, ObjectsComponentsTemplatesAndReferencesAreBuilt) {
           {"name": "Hidden", "active": false}]},
         {"name": "Runner", "components": [{"type": "Marker", "speed": 4.5, "target": "Arena/Spawn"}]},
         {"name": "Box", "template": "Crate", "position": [5, 0, 0]},
-        {"name": "Broken", "components": [{"type": "Marker", "speed": "fast"}, {"type": "Nope"}]}
+        {"name": "Broken", "components": [{"type": "Marker", "speed": "fast"}, {"type": "Nope"}]},
+        {"name": "Huge", "components": [{"type": "Marker", "speed": 1e40}]}
       ]})");
     Device::Scope scope(*device);
     ASSERT_TRUE(device->scenes.LoadBuildList(root / "scenes" / "build.json"));
@@ -84,6 +85,7 @@ TEST_F(SceneFileFixture, ObjectsComponentsTemplatesAndReferencesAreBuilt) {
 
     EXPECT_TRUE(log->Contains(LogLevel::Error, "Scene file: component Marker: field \"speed\" must be a number"));
     EXPECT_TRUE(log->Contains(LogLevel::Error, "Scene file: unknown component type \"Nope\""));
+    EXPECT_TRUE(log->Contains(LogLevel::Error, "Scene file: component Marker: field \"speed\" must be a finite number"));
     EXPECT_NE(device->FindObject("Broken"), nullptr);  // a bad component skips only itself
 }
 
