@@ -151,6 +151,12 @@ std::vector<std::string> NetworkManagerCustom::MatchSceneCandidates(const std::v
 }
 
 void NetworkManagerCustom::CreateMatch() {
+    Engine::NetworkManager& net = Session();
+    if (net.IsListening() && !net.ShutdownInProgress()) {
+        // two recovery paths can both ask for a match; the first one already hosts
+        Engine::LogWarning("CreateMatch: a session is already running; no second host is started");
+        return;
+    }
     const std::string modeName = GameModeName(device().prefs.GetInt(PrefsKeys::gameMode));
     const std::vector<std::string> candidates = MatchSceneCandidates(device().scenes.buildList(), modeName);
     Flags().isHost = true;
@@ -160,7 +166,6 @@ void NetworkManagerCustom::CreateMatch() {
     }
     onlineScene = candidates[static_cast<size_t>(device().random.Range(0, static_cast<int>(candidates.size())))];
 
-    Engine::NetworkManager& net = Session();
     transport = dynamic_cast<Engine::RelayTransport*>(net.transport());
     if (!transport) throw std::runtime_error("CreateMatch: the configured transport is not a relay transport");
     const int port = device().settings.GetInt(kPortSetting, kDefaultPort);

@@ -150,6 +150,38 @@ TEST(SessionTest, AClientJoiningAFinishedMatchLeavesAtOnce) {
     EXPECT_EQ(GameTestWorld::Sizes(world.host()), (std::vector<int>{1, 0}));
 }
 
+TEST(SessionTest, ARelayThatCannotReachTheHostMakesTheClientHost) {
+    GameTestWorld world(0);
+    Engine::Device& d = world.host();
+    GameTestWorld::On(d, [&] {
+        auto* relay = dynamic_cast<Engine::RelayTransport*>(GameTestWorld::Net(d).transport());
+        relay->SetConnection("127.0.0.1", 9);  // nothing answers there
+        Flags().startingClient = true;
+        ASSERT_TRUE(GameTestWorld::Net(d).StartClient());
+    });
+    ASSERT_TRUE(world.StepUntil([&] { return GameTestWorld::Net(d).IsHost(); }));
+    EXPECT_TRUE(world.log(0).Contains(LogLevel::Error, "##ERROR INTERCEPTED## no response received from host 127.0.0.1:9"));
+    GameTestWorld::On(d, [] {
+        EXPECT_FALSE(Flags().startingClient);
+        EXPECT_FALSE(Flags().weHaveHostConnectErrors);
+    });
+    EXPECT_TRUE(world.StepUntil([&] { return GameTestWorld::Admitted(d); }));
+    // the lost connection also scheduled a match one second later; the running host stays as it is
+    const std::string scene = d.scenes.activeScene().name();
+    world.Step(60);
+    EXPECT_TRUE(GameTestWorld::Net(d).IsHost());
+    EXPECT_EQ(d.scenes.activeScene().name(), scene);
+    EXPECT_FALSE(world.log(0).ContainsPrefix(LogLevel::Error, "CreateMatch"));
+}
+
+TEST(SessionTest, HostQuitAfterHostingOnceLeavesTheSessionRunning) {
+    GameTestWorld world(0);
+    world.HostOffline();
+    GameTestWorld::On(world.host(), [] { NetworkManagerCustom::GetInstance()->HostQuit(); });
+    world.Step(5);
+    EXPECT_TRUE(GameTestWorld::Net(world.host()).IsHost());  // only the matchmaker's match is withdrawn
+}
+
 TEST(SessionTest, MatchScenesAreThoseOfTheModeAndGame) {
     const std::vector<Engine::SceneInfo> list = {{"Menu", "scenes/Menu.json", 0},
                                                  {"CTF_Harbor", "scenes/CTF_Harbor.json", 1},
