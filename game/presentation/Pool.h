@@ -9,6 +9,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Template.h"
 #include "engine/net/InstanceHandler.h"
+#include "engine/net/NetworkObject.h"
 #include "game/presentation/PoolTimeObject.h"
 
 namespace Ruckmoor {
@@ -38,6 +39,8 @@ public:
     Engine::SceneObject* Spawn(Engine::Vec3 position, Engine::Quat rotation);
     void Despawn(Engine::SceneObject& instance);
     void Despawn(Engine::SceneObject& instance, float time);
+    /// Returns the scene object of a networked instance at once.
+    void Despawn(Engine::NetworkObject& instance) { Despawn(instance.gameObject()); }
     void DestroyUnused(bool limitToPreLoad);
     void DestroyCount(int count);
     bool IsActive(const Engine::SceneObject& instance) const;
