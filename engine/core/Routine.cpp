@@ -91,7 +91,7 @@ RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine) {
     handle.promise().state = state.get();
     RoutineState& ref = *state;
     states_.emplace(ref.id, std::move(state));
-    if (owner) byOwner_[owner].push_back(ref.id);
+    if (owner) byOwner_[owner].insert(ref.id);
     const RoutineHandle result(ref.id);
     Resume(ref);
     Reap();
@@ -105,6 +105,7 @@ void RoutineScheduler::Register(RoutineState& state, std::coroutine_handle<> lea
     state.deadline = deadline;
     state.until = std::move(until);
     state.frameRegistered = time_.frameCount;
+    state.listed = true;
     (kind == WaitKind::EndOfFrame ? endOfFrame_ : afterUpdate_).push_back(&state);
 }
 
@@ -145,27 +146,30 @@ void RoutineScheduler::Finish(RoutineState& state) {
 }
 
 void RoutineScheduler::Reap() {
-    // a finished state may still sit in a wait list; those drop it on their next pass
+    // a finished state still in a wait list is dropped by that list's next pass, then reaped
+    std::vector<uint64_t> keep;
     for (uint64_t id : finished_) {
         auto it = states_.find(id);
         if (it == states_.end()) continue;
         RoutineState* s = it->second.get();
-        auto inList = [s](const std::vector<RoutineState*>& v) { return std::find(v.begin(), v.end(), s) != v.end(); };
-        if (inList(afterUpdate_) || inList(endOfFrame_)) continue;
+        if (s->listed) {
+            keep.push_back(id);
+            continue;
+        }
         if (s->owner) {
             auto owned = byOwner_.find(s->owner);
             if (owned != byOwner_.end()) {
-                std::erase(owned->second, id);
+                owned->second.erase(id);
                 if (owned->second.empty()) byOwner_.erase(owned);
             }
         }
         states_.erase(it);
     }
-    std::erase_if(finished_, [this](uint64_t id) { return !states_.count(id); });
+    finished_.swap(keep);
 }
 
-void RoutineScheduler::Stop(RoutineHandle handle) {
-    auto it = states_.find(handle.id());
+void RoutineScheduler::StopOne(uint64_t id) {
+    auto it = states_.find(id);
     if (it == states_.end() || it->second->finished) return;
     RoutineState& state = *it->second;
     if (state.running) {
@@ -173,14 +177,19 @@ void RoutineScheduler::Stop(RoutineHandle handle) {
         return;
     }
     Finish(state);
+}
+
+void RoutineScheduler::Stop(RoutineHandle handle) {
+    StopOne(handle.id());
     Reap();
 }
 
 void RoutineScheduler::StopAll(const Component* owner) {
     auto it = byOwner_.find(owner);
     if (it == byOwner_.end()) return;
-    const std::vector<uint64_t> ids = it->second;
-    for (uint64_t id : ids) Stop(RoutineHandle(id));
+    const std::vector<uint64_t> ids(it->second.begin(), it->second.end());
+    for (uint64_t id : ids) StopOne(id);
+    Reap();
 }
 
 bool RoutineScheduler::IsRunning(RoutineHandle handle) const {
@@ -208,6 +217,7 @@ bool RoutineScheduler::Ready(const RoutineState& s) const {
 void RoutineScheduler::ResumeAfterUpdate() {
     std::vector<RoutineState*> pending;
     pending.swap(afterUpdate_);
+    for (RoutineState* s : pending) s->listed = false;
     std::vector<RoutineState*> keep;
     keep.reserve(pending.size());
     for (RoutineState* s : pending) {
@@ -220,10 +230,12 @@ void RoutineScheduler::ResumeAfterUpdate() {
             Finish(*s);
             continue;
         }
-        if (ready)
+        if (ready) {
             Resume(*s);
-        else
+        } else {
+            s->listed = true;
             keep.push_back(s);
+        }
     }
     // routines that registered while this pass ran come after the ones still waiting
     keep.insert(keep.end(), afterUpdate_.begin(), afterUpdate_.end());
@@ -234,6 +246,7 @@ void RoutineScheduler::ResumeAfterUpdate() {
 void RoutineScheduler::ResumeAtEndOfFrame() {
     std::vector<RoutineState*> pending;
     pending.swap(endOfFrame_);
+    for (RoutineState* s : pending) s->listed = false;
     for (RoutineState* s : pending) {
         if (s->finished) continue;
         Resume(*s);

@@ -18,6 +18,7 @@
 #include <memory>
 #include <type_traits>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -152,6 +153,7 @@ struct RoutineState {
     uint64_t frameRegistered = 0;
     bool running = false;
     bool finished = false;  ///< ended or stopped; the frame is gone or about to go
+    bool listed = false;    ///< sits in one of the scheduler's wait lists
 };
 
 /// The routines of one device, resumed by the frame loop at its two routine phases.
@@ -178,13 +180,15 @@ public:
 private:
     void Resume(RoutineState& state);
     void Finish(RoutineState& state);
+    /// Ends a routine without reaping (a stop from inside its own step waits for it to suspend).
+    void StopOne(uint64_t id);
     bool Ready(const RoutineState& state) const;
     void Reap();
 
     const Time& time_;
     uint64_t lastId_ = 0;
     std::unordered_map<uint64_t, std::unique_ptr<RoutineState>> states_;
-    std::unordered_map<const Component*, std::vector<uint64_t>> byOwner_;
+    std::unordered_map<const Component*, std::unordered_set<uint64_t>> byOwner_;
     std::vector<RoutineState*> afterUpdate_;
     std::vector<RoutineState*> endOfFrame_;
     std::vector<uint64_t> finished_;
