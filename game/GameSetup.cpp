@@ -61,6 +61,7 @@ void RegisterGameTypes() {
 
 void InstallGameServices(Engine::Device& device) {
     Engine::Device::Scope scope(device);
+    device.settings.MarkSecret(Encryptor::kSecretSetting);
     auto& net = device.AddService<Engine::NetworkManager>(device);
     net.SetTransport(std::make_unique<Engine::RelayTransport>(device.settings));
     device.AddService<Engine::PhysicsWorld>();
