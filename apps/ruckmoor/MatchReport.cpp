@@ -40,7 +40,9 @@ nlohmann::json BuildMatchReport(Engine::Device& device, const std::string& mode)
                               {"team", player->teamIndex.Value()},
                               {"health", player->health.Value()},
                               {"owner", netObject->OwnerClientId()},
-                              {"bot", false}});
+                              {"bot", false},
+                              {"position", {obj->transform().position().x, obj->transform().position().y,
+                                            obj->transform().position().z}}});
     }
     report["characters"] = characters;
     return report;

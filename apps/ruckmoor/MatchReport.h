@@ -4,7 +4,8 @@
 //   {"mode": "Offline", "scene": "TDM_Yard", "clientId": 0, "isServer": true,
 //    "connectedClients": [0, 1],                       (server only)
 //    "teams": [{"name": "Red", "size": 1, "score": 0}],
-//    "characters": [{"name": "Ada", "team": 0, "health": 10, "owner": 0, "bot": false}]}
+//    "characters": [{"name": "Ada", "team": 0, "health": 10, "owner": 0, "bot": false,
+//                    "position": [x, y, z]}]}
 #include <filesystem>
 #include <string>
 

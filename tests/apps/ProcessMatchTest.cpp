@@ -87,4 +87,24 @@ TEST(ProcessMatchTest, OneHostAndThreeJoiningClientsMakeTwoTeamsOfTwo) {
     system(("rm -rf " + dir).c_str());
 }
 
+TEST(ProcessMatchTest, AFixedSeedAndFrameTimeRepeatAnOfflineRunExactly) {
+    const std::string dir = ::testing::TempDir() + "ruckmoor-repeat-" + std::to_string(getpid()) + "/";
+    ASSERT_EQ(system(("mkdir -p " + dir).c_str()), 0);
+    nlohmann::json reports[2];
+    for (int run = 0; run < 2; ++run) {
+        const std::string report = dir + "run" + std::to_string(run) + ".json";
+        // a fresh store each run, so the random default name is drawn again from the seed
+        Process p = Start({RUCKMOOR_BINARY, "--headless", "--play", "offline", "--seed", "1234", "--frames", "90",
+                           "--speed", "0", "--port", "0", "--prefs", dir + "prefs" + std::to_string(run) + ".json",
+                           "--config", dir + "none.json", "--log-level", "error", "--report", report});
+        ASSERT_EQ(p.Wait(), 0);
+        std::ifstream in(report);
+        ASSERT_TRUE(in);
+        reports[run] = nlohmann::json::parse(in);
+    }
+    ASSERT_EQ(reports[0]["characters"].size(), 1u);
+    EXPECT_EQ(reports[0], reports[1]);
+    system(("rm -rf " + dir).c_str());
+}
+
 }  // namespace
