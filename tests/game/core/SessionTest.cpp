@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "engine/net/NetworkObject.h"
 #include "engine/physics/BoxCollider.h"
 #include "game/core/JoinMessage.h"
@@ -180,6 +182,37 @@ TEST(SessionTest, HostQuitAfterHostingOnceLeavesTheSessionRunning) {
     GameTestWorld::On(world.host(), [] { NetworkManagerCustom::GetInstance()->HostQuit(); });
     world.Step(5);
     EXPECT_TRUE(GameTestWorld::Net(world.host()).IsHost());  // only the matchmaker's match is withdrawn
+}
+
+TEST(SessionTest, EachCandidateSceneIsChosenAboutEquallyOften) {
+    RegisterGameTypes();
+    Engine::Device d(Engine::DeviceConfig{.seed = 99, .manualRealTime = true, .stderrLevel = std::nullopt});
+    Engine::Device::Scope scope(d);
+    d.settings.Set("net.port", 0);
+    d.settings.Set("net.listenAddress", "127.0.0.1");
+    InstallGameServices(d);
+    d.scenes.AddCodeScene("Menu", [](Engine::Device& dev) {
+        dev.CreateObject("NetworkManager").AddComponent<NetworkManagerCustom>();
+    });
+    for (const char* name : {"CTF_A", "TDM_B", "CTF_C", "Game"}) d.scenes.AddCodeScene(name, [](Engine::Device&) {});
+    d.prefs.SetInt(PrefsKeys::gameMode, static_cast<int>(GameMode::CTF));
+    d.scenes.LoadScene(0);
+    d.RunFrame(GameTestWorld::kDt);
+    d.RunFrame(GameTestWorld::kDt);
+    std::map<std::string, int> chosen;
+    for (int i = 0; i < 150; ++i) {
+        NetworkManagerCustom* session = NetworkManagerCustom::GetInstance();
+        session->CreateMatch();
+        ++chosen[session->onlineScene];
+        GameTestWorld::Net(d).Shutdown(true);
+        d.RunFrame(GameTestWorld::kDt);
+    }
+    EXPECT_EQ(chosen.size(), 3u);
+    for (const char* name : {"CTF_A", "CTF_C", "Game"}) {
+        SCOPED_TRACE(name);
+        EXPECT_GT(chosen[name], 30);
+        EXPECT_LT(chosen[name], 70);
+    }
 }
 
 TEST(SessionTest, MatchScenesAreThoseOfTheModeAndGame) {
