@@ -35,6 +35,13 @@ Process Start(const std::vector<std::string>& args) {
     return p;
 }
 
+// Settings that keep every socket of a test run on loopback.
+std::string LoopbackConfig(const std::string& dir) {
+    const std::string file = dir + "loopback.json";
+    std::ofstream(file) << R"({"net.listenAddress": "127.0.0.1", "net.advertiseAddress": "127.0.0.1"})";
+    return file;
+}
+
 // A UDP port that was free a moment ago.
 int FreeUdpPort() {
     const int s = socket(AF_INET, SOCK_DGRAM, 0);
@@ -52,9 +59,10 @@ TEST(ProcessMatchTest, OneHostAndThreeJoiningClientsMakeTwoTeamsOfTwo) {
     const std::string dir = ::testing::TempDir() + "ruckmoor-process-" + std::to_string(getpid()) + "/";
     ASSERT_EQ(system(("mkdir -p " + dir).c_str()), 0);
     const std::string port = std::to_string(FreeUdpPort());
+    const std::string config = LoopbackConfig(dir);
     auto common = [&](const std::string& who) {
         return std::vector<std::string>{RUCKMOOR_BINARY, "--headless", "--prefs", dir + who + "-prefs.json",
-                                        "--config", dir + "none.json", "--log-level", "warning",
+                                        "--config", config, "--log-level", "warning",
                                         "--name", who, "--report", dir + who + ".json"};
     };
     auto host = common("Host");
@@ -91,12 +99,13 @@ TEST(ProcessMatchTest, AFixedSeedAndFrameTimeRepeatAnOfflineRunExactly) {
     const std::string dir = ::testing::TempDir() + "ruckmoor-repeat-" + std::to_string(getpid()) + "/";
     ASSERT_EQ(system(("mkdir -p " + dir).c_str()), 0);
     nlohmann::json reports[2];
+    const std::string config = LoopbackConfig(dir);
     for (int run = 0; run < 2; ++run) {
         const std::string report = dir + "run" + std::to_string(run) + ".json";
         // a fresh store each run, so the random default name is drawn again from the seed
         Process p = Start({RUCKMOOR_BINARY, "--headless", "--play", "offline", "--seed", "1234", "--frames", "90",
                            "--speed", "0", "--port", "0", "--prefs", dir + "prefs" + std::to_string(run) + ".json",
-                           "--config", dir + "none.json", "--log-level", "error", "--report", report});
+                           "--config", config, "--log-level", "error", "--report", report});
         ASSERT_EQ(p.Wait(), 0);
         std::ifstream in(report);
         ASSERT_TRUE(in);
