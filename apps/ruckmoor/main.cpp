@@ -13,7 +13,6 @@
 #include "engine/core/Device.h"
 #include "engine/core/Prefs.h"
 #include "engine/net/NetworkManager.h"
-#include "engine/net/RelayTransport.h"
 #include "game/GameSetup.h"
 #include "game/core/NetworkManagerCustom.h"
 #include "game/core/PrefsKeys.h"
@@ -65,11 +64,9 @@ void BeginPlay(Engine::Device& device, const MatchOptions& options) {
         std::string host;
         uint16_t port = 0;
         SplitHostPort(options.join, host, port);
-        auto* net = device.FindService<Engine::NetworkManager>();
-        auto* relay = net ? dynamic_cast<Engine::RelayTransport*>(net->transport()) : nullptr;
-        if (!relay) throw std::runtime_error("no relay transport to join with");
-        relay->SetConnection(host, port);
-        if (!net->StartClient()) device.log.Error("Could not start a client to " + options.join);
+        Ruckmoor::NetworkManagerCustom* session = Ruckmoor::NetworkManagerCustom::GetInstance();
+        if (!session) throw std::runtime_error("there is no session manager to join with");
+        session->JoinMatchAt(host, port);
     }
 }
 
@@ -149,7 +146,7 @@ int main(int argc, char** argv) {
     }
     if (match.port >= 0) device.settings.Set(Ruckmoor::NetworkManagerCustom::kPortSetting, match.port);
     if (!match.gameMode.empty())
-        device.prefs.SetInt(Ruckmoor::PrefsKeys::gameMode, match.gameMode == "CTF" ? 1 : 0);
+        device.prefs.SetInt(Ruckmoor::PrefsKeys::gameMode, static_cast<int>(*Ruckmoor::ParseGameMode(match.gameMode)));
 
     Ruckmoor::InstallGameServices(device);
 

@@ -10,4 +10,10 @@ std::string GameModeName(int32_t mode) {
     return std::to_string(mode);
 }
 
+std::optional<GameMode> ParseGameMode(std::string_view name) {
+    if (name == "TDM") return GameMode::TDM;
+    if (name == "CTF") return GameMode::CTF;
+    return std::nullopt;
+}
+
 }  // namespace Ruckmoor

@@ -1,7 +1,9 @@
 #pragma once
 // The small enumerations the subsystems share. Stored and sent as 32-bit signed integers.
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace Ruckmoor {
 
@@ -19,5 +21,7 @@ enum class CollectionType : int32_t { Use = 0, Pickup = 1 };
 
 /// "TDM" or "CTF"; a number that names no mode gives its decimal text.
 std::string GameModeName(int32_t mode);
+/// The mode a name stands for ("TDM" or "CTF", exactly); none for any other text.
+std::optional<GameMode> ParseGameMode(std::string_view name);
 
 }  // namespace Ruckmoor

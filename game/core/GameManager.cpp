@@ -188,7 +188,8 @@ void GameManager::RegisterComponent() {
     Engine::ComponentFactory::Register("GameManager", [](Engine::SceneObject& obj, const nlohmann::json& j,
                                                          Engine::SceneLoadContext& ctx) {
         const std::string mode = Engine::ReadString(j, "gameMode", "TDM");
-        if (mode != "TDM" && mode != "CTF") throw Engine::SceneFileError("field \"gameMode\" must be TDM or CTF");
+        const std::optional<GameMode> parsed = ParseGameMode(mode);
+        if (!parsed) throw Engine::SceneFileError("field \"gameMode\" must be TDM or CTF");
         std::vector<Team> teams;
         std::vector<std::string> spawnPaths;
         if (auto it = j.find("teams"); it != j.end()) {
@@ -202,7 +203,7 @@ void GameManager::RegisterComponent() {
             }
         }
         auto& gm = obj.AddComponent<GameManager>();
-        gm.gameMode = mode == "CTF" ? GameMode::CTF : GameMode::TDM;
+        gm.gameMode = *parsed;
         gm.friendlyFire = Engine::ReadBool(j, "friendlyFire", false);
         gm.maxScore = Engine::ReadInt(j, "maxScore", 50);
         gm.respawnTime = Engine::ReadInt(j, "respawnTime", 5);

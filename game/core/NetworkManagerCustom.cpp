@@ -177,6 +177,19 @@ void NetworkManagerCustom::CreateMatch() {
     if (!net.StartHost()) Engine::LogError("CreateMatch: the host could not be started");
 }
 
+bool NetworkManagerCustom::JoinMatchAt(const std::string& host, uint16_t port) {
+    Engine::NetworkManager& net = Session();
+    transport = dynamic_cast<Engine::RelayTransport*>(net.transport());
+    if (!transport) {
+        Engine::LogError("JoinMatchAt: the configured transport is not a relay transport");
+        return false;
+    }
+    transport->SetConnection(host, port);
+    if (net.StartClient()) return true;
+    Engine::LogError("Could not start a client to " + host + ":" + std::to_string(port));
+    return false;
+}
+
 void NetworkManagerCustom::OnStartServer() {
     Engine::NetworkManager& net = Session();
     for (const Engine::Template* t : playerTemplates)

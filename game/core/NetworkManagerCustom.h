@@ -52,6 +52,10 @@ public:
     /// Chooses a match scene and starts hosting. Throws when the transport is not a relay.
     void CreateMatch();
     void HostQuit();
+    /// Starts a client of the match hosted at `host`:`port` through the relay transport; every
+    /// way of joining (command line, LAN, online) comes through here. False when no client could
+    /// be started (logged).
+    bool JoinMatchAt(const std::string& host, uint16_t port);
     /// The encoded join message of this device. Throws when the stored character does not decrypt
     /// to a number or there is no encryptor.
     static Engine::Bytes GetJoinMessage();

@@ -85,11 +85,7 @@ public:
     void Join(int i, bool waitForAdmission = true) {
         Engine::Device& d = client(i);
         const uint16_t p = port();
-        On(d, [&] {
-            auto* relay = dynamic_cast<Engine::RelayTransport*>(Net(d).transport());
-            relay->SetConnection("127.0.0.1", p);
-            Net(d).StartClient();
-        });
+        On(d, [&] { NetworkManagerCustom::GetInstance()->JoinMatchAt("127.0.0.1", p); });
         if (waitForAdmission) StepUntil([&] { return Admitted(d); });
     }
 
