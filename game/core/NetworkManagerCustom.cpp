@@ -157,7 +157,7 @@ void NetworkManagerCustom::CreateMatch() {
         Engine::LogWarning("CreateMatch: a session is already running; no second host is started");
         return;
     }
-    const std::string modeName = GameModeName(device().prefs.GetInt(PrefsKeys::gameMode));
+    const std::string modeName = StoredGameModeName();
     const std::vector<std::string> candidates = MatchSceneCandidates(device().scenes.buildList(), modeName);
     Flags().isHost = true;
     try {
@@ -175,6 +175,10 @@ void NetworkManagerCustom::CreateMatch() {
     preparedSub_ = transport->OnServerPrepared.Subscribe(
         [this](const std::string& address, uint16_t relayPort) { OnServerPrepared(address, relayPort); });
     if (!net.StartHost()) Engine::LogError("CreateMatch: the host could not be started");
+}
+
+std::string NetworkManagerCustom::StoredGameModeName() const {
+    return GameModeName(device().prefs.GetInt(PrefsKeys::gameMode));
 }
 
 bool NetworkManagerCustom::JoinMatchAt(const std::string& host, uint16_t port) {

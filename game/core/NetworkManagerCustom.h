@@ -17,6 +17,7 @@
 #include "engine/net/NetworkObject.h"
 #include "engine/net/Wire.h"
 #include "game/core/Enums.h"
+#include "net/MatchSession.h"
 
 namespace Engine {
 class NetworkManager;
@@ -29,7 +30,7 @@ class Matchmaker;
 
 namespace Ruckmoor {
 
-class NetworkManagerCustom : public Engine::Component, public Engine::InstanceHandler {
+class NetworkManagerCustom : public Engine::Component, public Engine::InstanceHandler, public MatchSession {
 public:
     /// Settings key of the port a host listens on and clients connect to.
     static constexpr const char* kPortSetting = "net.port";
@@ -50,12 +51,13 @@ public:
 
     static void StartMatch(NetworkMode mode);
     /// Chooses a match scene and starts hosting. Throws when the transport is not a relay.
-    void CreateMatch();
+    void CreateMatch() override;
     void HostQuit();
     /// Starts a client of the match hosted at `host`:`port` through the relay transport; every
     /// way of joining (command line, LAN, online) comes through here. False when no client could
     /// be started (logged).
-    bool JoinMatchAt(const std::string& host, uint16_t port);
+    bool JoinMatchAt(const std::string& host, uint16_t port) override;
+    std::string StoredGameModeName() const override;
     /// The encoded join message of this device. Throws when the stored character does not decrypt
     /// to a number or there is no encryptor.
     static Engine::Bytes GetJoinMessage();
