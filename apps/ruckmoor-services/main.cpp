@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <thread>
 
 #include "engine/core/Log.h"
@@ -34,6 +35,16 @@ int Serve(Server& server, const char* what) {
     return 0;
 }
 
+// Each client holds a descriptor; the usual soft limit (1024) would cap the services far below
+// the connection limits they enforce themselves.
+void RaiseDescriptorLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -48,21 +59,28 @@ int main(int argc, char** argv) {
     matchmaker->add_option("--port", matchmakerPort, "TCP port (0 picks a free one)");
     matchmaker->add_option("--bind", matchmakerBind, "address to listen on");
     matchmaker->add_option("--max-connections", limits.maxConnections);
+    matchmaker->add_option("--max-connections-per-address", limits.maxConnectionsPerAddress);
     matchmaker->add_option("--max-matches-per-connection", limits.maxMatchesPerConnection);
+    matchmaker->add_option("--idle-timeout", limits.idleTimeout, "seconds a silent connection is kept")
+        ->check(CLI::Range(0.1, 86400.0));
 
     uint16_t lookupPort = 8080;
     std::string lookupBind = "0.0.0.0";
+    Services::StreamLimits lookupLimits{.idleTimeout = 10, .requestTimeout = 5};
     auto* lookup = app.add_subcommand("lookup", "answers HTTP GET with the caller's address");
     lookup->add_option("--port", lookupPort, "HTTP port (0 picks a free one)");
     lookup->add_option("--bind", lookupBind, "address to listen on");
+    lookup->add_option("--max-connections", lookupLimits.maxConnections);
+    lookup->add_option("--max-connections-per-address", lookupLimits.maxConnectionsPerAddress);
 
     CLI11_PARSE(app, argc, argv);
+    RaiseDescriptorLimit();
     try {
         if (*matchmaker) {
             Services::MatchmakerServer server(matchmakerBind, matchmakerPort, limits);
             return Serve(server, "matchmaker");
         }
-        Services::LookupServer server(lookupBind, lookupPort);
+        Services::LookupServer server(lookupBind, lookupPort, lookupLimits);
         return Serve(server, "lookup");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "ruckmoor-services: %s\n", e.what());

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "engine/core/Device.h"
+#include "engine/core/JsonDocument.h"
 #include "engine/net/NetworkManager.h"
 #include "engine/net/NetworkObject.h"
 #include "game/combat/Player.h"
@@ -53,7 +54,7 @@ bool WriteMatchReport(Engine::Device& device, const std::string& mode, const std
     const auto temp = std::filesystem::path(file.string() + ".tmp");
     {
         std::ofstream out(temp);
-        if (!out || !(out << report.dump(2) << "\n")) {
+        if (!out || !(out << Engine::DumpJson(report, 2) << "\n")) {
             device.log.Error("Report: cannot write " + temp.string());
             return false;
         }

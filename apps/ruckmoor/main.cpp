@@ -1,6 +1,8 @@
 // ruckmoor: the game. Headless runs serve tests, servers and simulations.
+#include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -12,6 +14,7 @@
 #include "engine/app/Presentation.h"
 #include "engine/core/Device.h"
 #include "engine/core/Prefs.h"
+#include "engine/core/Utf8.h"
 #include "engine/net/NetworkManager.h"
 #include "game/GameSetup.h"
 #include "game/core/NetworkManagerCustom.h"
@@ -28,6 +31,24 @@ std::optional<Engine::LogLevel> ParseLogLevel(const std::string& text) {
 }
 
 void OnSignal(int) { Ruckmoor::RequestStop(); }
+
+// "nan" and "inf" read as numbers and slip past every range check (a comparison with NaN is
+// false), so each number flag is checked for a finite value first.
+const CLI::Validator kFinite(
+    [](std::string& text) {
+        char* end = nullptr;
+        const double v = std::strtod(text.c_str(), &end);
+        return end != text.c_str() && std::isfinite(v) ? std::string() : "expected a finite number, got " + text;
+    },
+    "FINITE");
+
+const CLI::Validator kPlayerName(
+    [](std::string& text) {
+        if (!Engine::IsValidUtf8(text)) return std::string("the name is not valid UTF-8");
+        if (!text.empty() && Engine::CleanName(text).empty()) return std::string("the name has no printable character");
+        return std::string();
+    },
+    "NAME");
 
 struct MatchOptions {
     std::string play;      ///< "offline"
@@ -56,7 +77,8 @@ bool SplitHostPort(const std::string& text, std::string& host, uint16_t& port) {
 // The menu's part until the menu screen exists: missing defaults, then the chosen way to play.
 void BeginPlay(Engine::Device& device, const MatchOptions& options) {
     Ruckmoor::WriteMissingPreferenceDefaults(device.prefs, device.random);
-    if (!options.name.empty()) device.prefs.SetString(Ruckmoor::PrefsKeys::playerName, options.name);
+    if (!options.name.empty())
+        device.prefs.SetString(Ruckmoor::PrefsKeys::playerName, Engine::CleanName(options.name));
     if (options.play == "offline") {
         device.prefs.SetInt(Ruckmoor::PrefsKeys::networkMode, static_cast<int>(Ruckmoor::NetworkMode::Offline));
         Ruckmoor::NetworkManagerCustom::StartMatch(Ruckmoor::NetworkMode::Offline);
@@ -85,11 +107,15 @@ int main(int argc, char** argv) {
     int width = 1280, height = 720;
 
     app.add_flag("--headless", headless, "Run without window, audio or input");
-    app.add_option("--seconds", seconds, "Stop after this many seconds of game time")->check(CLI::PositiveNumber);
+    app.add_option("--seconds", seconds, "Stop after this many seconds of game time")
+        ->check(kFinite)
+        ->check(CLI::PositiveNumber);
     app.add_option("--frames", frames, "Stop after this many frames")->check(CLI::PositiveNumber);
     app.add_option("--fixed-dt", limits.fixedDt, "Frame time of headless runs in seconds")
+        ->check(kFinite)
         ->check(CLI::Range(0.0001f, 1.0f));
     app.add_option("--speed", limits.speed, "Headless pace as a multiple of real time; 0 runs unpaced")
+        ->check(kFinite)
         ->check(CLI::NonNegativeNumber);
     app.add_option("--seed", seed, "Seed of the random generator");
     app.add_option("--prefs", prefsPath, "Preferences file (default: the user's config folder)");
@@ -104,7 +130,8 @@ int main(int argc, char** argv) {
         uint16_t port = 0;
         return SplitHostPort(v, host, port) ? std::string() : std::string("expected HOST:PORT");
     });
-    app.add_option("--name", match.name, "Player name (stored)");
+    app.add_option("--name", match.name, "Player name (stored; UTF-8, control characters are dropped)")
+        ->check(kPlayerName);
     app.add_option("--game-mode", match.gameMode, "Game mode to host (stored): TDM or CTF")
         ->check(CLI::IsMember({"TDM", "CTF"}));
     app.add_option("--port", match.port, "Port a host listens on")->check(CLI::Range(0, 65535));

@@ -1,9 +1,8 @@
 #include "engine/core/SceneManager.h"
 
-#include <fstream>
-#include <sstream>
 
 #include "engine/core/Device.h"
+#include "engine/core/JsonDocument.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneFile.h"
 
@@ -20,13 +19,8 @@ std::string SceneNameFromPath(std::string_view path) {
 SceneManager::SceneManager(Device& device) : device_(device) {}
 
 bool SceneManager::LoadBuildList(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    if (!in) {
-        LogError("Build list: cannot read " + file.string());
-        return false;
-    }
     try {
-        const auto doc = nlohmann::json::parse(in);
+        const auto doc = ReadJsonFile(file);
         const auto& scenes = doc.at("scenes");
         if (!scenes.is_array()) throw std::runtime_error("\"scenes\" must be an array");
         std::vector<SceneInfo> list;
@@ -83,13 +77,8 @@ bool SceneManager::LoadScene(std::string_view name) {
 
 std::optional<nlohmann::json> SceneManager::ReadSceneFile(const SceneInfo& info) const {
     const std::filesystem::path file = assetRoot_ / info.path;
-    std::ifstream in(file);
-    if (!in) {
-        LogError("Scene file: cannot read " + file.string());
-        return std::nullopt;
-    }
     try {
-        auto doc = nlohmann::json::parse(in);
+        auto doc = ReadJsonFile(file);
         if (!doc.is_object()) throw std::runtime_error("the document must be a JSON object");
         return doc;
     } catch (const std::exception& e) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <vector>
+
 #include "engine/core/Device.h"
 #include "services/FilterRule.h"
 #include "services/MatchmakerService.h"
@@ -110,6 +113,28 @@ TEST(LikeMatches, Wildcards) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.pattern) + " ~ " + c.text);
         EXPECT_EQ(LikeMatches(c.pattern, c.text), c.match);
+    }
+}
+
+// The textbook table: cell [i][j] says whether pattern[0, i) matches text[0, j).
+bool LikeByTable(const std::string& pattern, const std::string& text) {
+    std::vector<std::vector<bool>> m(pattern.size() + 1, std::vector<bool>(text.size() + 1, false));
+    m[0][0] = true;
+    for (size_t i = 1; i <= pattern.size(); ++i)
+        for (size_t j = 0; j <= text.size(); ++j)
+            m[i][j] = pattern[i - 1] == '%' ? m[i - 1][j] || (j > 0 && m[i][j - 1])
+                                            : j > 0 && m[i - 1][j - 1] && std::tolower(pattern[i - 1]) == std::tolower(text[j - 1]);
+    return m[pattern.size()][text.size()];
+}
+
+TEST(LikeMatches, AgreesWithTheTableOnRandomPatterns) {
+    Engine::Random random(11);
+    const char letters[] = {'a', 'A', 'b', '%'};
+    for (int i = 0; i < 20000; ++i) {
+        std::string pattern, text;
+        for (int n = random.Range(0, 8); n > 0; --n) pattern += letters[random.Range(0, 4)];
+        for (int n = random.Range(0, 10); n > 0; --n) text += letters[random.Range(0, 3)];
+        ASSERT_EQ(LikeMatches(pattern, text), LikeByTable(pattern, text)) << pattern << " ~ " << text;
     }
 }
 
