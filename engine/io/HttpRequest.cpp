@@ -2,7 +2,10 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <mutex>
+
+#include "engine/io/IpAddress.h"
 
 namespace Engine {
 
@@ -16,6 +19,19 @@ void InitialiseCurlOnce() {
 }
 
 }  // namespace
+
+bool IsLoopbackUrl(std::string_view url) {
+    const size_t scheme = url.find("://");
+    size_t hostStart = scheme == std::string_view::npos ? 0 : scheme + 3;
+    const size_t authorityEnd = std::min(url.find_first_of("/?#", hostStart), url.size());
+    const size_t at = url.rfind('@', authorityEnd);
+    if (at != std::string_view::npos && at >= hostStart) hostStart = at + 1;
+    const std::string_view authority = url.substr(hostStart, authorityEnd - hostStart);
+    if (authority.rfind("[::1]", 0) == 0) return authority.size() == 5 || authority[5] == ':';
+    const std::string_view host = authority.substr(0, authority.find(':'));
+    const auto address = CanonicalIpAddress(host);
+    return host == "localhost" || (address && address->rfind("127.", 0) == 0);
+}
 
 std::unique_ptr<HttpRequest> HttpRequest::Get(const std::string& url, HttpOptions options) {
     return std::unique_ptr<HttpRequest>(new HttpRequest(url, nullptr, options));
