@@ -22,6 +22,7 @@
 #include "game/presentation/Pool.h"
 #include "game/presentation/PoolManager.h"
 #include "matchmaking/Matchmaker.h"
+#include "net/registry/BackupRegistry.h"
 
 namespace Ruckmoor {
 
@@ -62,6 +63,7 @@ void RegisterGameTypes() {
 void InstallGameServices(Engine::Device& device) {
     Engine::Device::Scope scope(device);
     device.settings.MarkSecret(Encryptor::kSecretSetting);
+    BackupRegistry::MarkSecrets(device.settings);
     auto& net = device.AddService<Engine::NetworkManager>(device);
     net.SetTransport(std::make_unique<Engine::RelayTransport>(device.settings));
     device.AddService<Engine::PhysicsWorld>();

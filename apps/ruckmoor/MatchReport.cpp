@@ -7,6 +7,7 @@
 #include "engine/net/NetworkObject.h"
 #include "game/combat/Player.h"
 #include "game/core/GameManager.h"
+#include "game/core/NetworkManagerCustom.h"
 
 namespace Ruckmoor {
 
@@ -45,6 +46,8 @@ nlohmann::json BuildMatchReport(Engine::Device& device, const std::string& mode)
                                             obj->transform().position().z}}});
     }
     report["characters"] = characters;
+    if (mode == "Online")
+        if (const NetworkManagerCustom* session = NetworkManagerCustom::GetInstance()) report["network"] = session->OnlineReport();
     return report;
 }
 

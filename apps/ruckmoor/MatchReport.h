@@ -5,7 +5,9 @@
 //    "connectedClients": [0, 1],                       (server only)
 //    "teams": [{"name": "Red", "size": 1, "score": 0}],
 //    "characters": [{"name": "Ada", "team": 0, "health": 10, "owner": 0, "bot": false,
-//                    "position": [x, y, z]}]}
+//                    "position": [x, y, z]}],
+//    "network": {"mode": "Online", "path": "joined"|"hosted"|"backup", "host": "…", "port": p,
+//                "matchId": "…"|null, "backUpIP": "…"|null, "backUpPort": "…"|null}}   (Online)
 #include <filesystem>
 #include <string>
 

@@ -29,8 +29,12 @@ std::optional<Engine::LogLevel> ParseLogLevel(const std::string& text) {
 
 void OnSignal(int) { Ruckmoor::RequestStop(); }
 
+// Longest wait of an Online start from the command line for the menu's first answers (the
+// matchmaking connection, the backup host) [Units: s of real time].
+constexpr float kOnlineSettleLimit = 5.0f;
+
 struct MatchOptions {
-    std::string play;      ///< "offline"
+    std::string play;      ///< "offline" or "online"
     std::string join;      ///< HOST:PORT
     std::string name;      ///< stored as the player name
     std::string gameMode;  ///< TDM or CTF, stored as the game mode
@@ -54,10 +58,14 @@ bool SplitHostPort(const std::string& text, std::string& host, uint16_t& port) {
 }
 
 // The menu's part until the menu screen exists: missing defaults, then the chosen way to play.
-void BeginPlay(Engine::Device& device, const MatchOptions& options) {
+// An Online start is pressed as a player would, once the menu has its first answers.
+void BeginPlay(Engine::Device& device, const MatchOptions& options, bool& onlinePending) {
     Ruckmoor::WriteMissingPreferenceDefaults(device.prefs, device.random);
     if (!options.name.empty()) device.prefs.SetString(Ruckmoor::PrefsKeys::playerName, options.name);
-    if (options.play == "offline") {
+    if (options.play == "online") {
+        device.prefs.SetInt(Ruckmoor::PrefsKeys::networkMode, static_cast<int>(Ruckmoor::NetworkMode::Online));
+        onlinePending = true;
+    } else if (options.play == "offline") {
         device.prefs.SetInt(Ruckmoor::PrefsKeys::networkMode, static_cast<int>(Ruckmoor::NetworkMode::Offline));
         Ruckmoor::NetworkManagerCustom::StartMatch(Ruckmoor::NetworkMode::Offline);
     } else if (!options.join.empty()) {
@@ -68,6 +76,14 @@ void BeginPlay(Engine::Device& device, const MatchOptions& options) {
         if (!session) throw std::runtime_error("there is no session manager to join with");
         session->JoinMatchAt(host, port);
     }
+}
+
+void PressOnlineWhenSettled(Engine::Device& device, bool& onlinePending) {
+    Ruckmoor::NetworkManagerCustom* session = Ruckmoor::NetworkManagerCustom::GetInstance();
+    if (!session) throw std::runtime_error("there is no session manager to play online with");
+    if (!session->OnlineStartSettled() && device.time.realtimeSinceStartup < kOnlineSettleLimit) return;
+    onlinePending = false;
+    Ruckmoor::NetworkManagerCustom::StartMatch(Ruckmoor::NetworkMode::Online);
 }
 
 }  // namespace
@@ -98,7 +114,8 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"info", "warning", "error"}));
     app.add_option("--assets", assets, "Folder holding scenes/")->check(CLI::ExistingDirectory);
     MatchOptions match;
-    auto* play = app.add_option("--play", match.play, "Start playing at once: offline")->check(CLI::IsMember({"offline"}));
+    auto* play = app.add_option("--play", match.play, "Start playing at once: offline or online")
+                     ->check(CLI::IsMember({"offline", "online"}));
     app.add_option("--join", match.join, "Join the host at HOST:PORT")->excludes(play)->check([](const std::string& v) {
         std::string host;
         uint16_t port = 0;
@@ -156,8 +173,10 @@ int main(int argc, char** argv) {
     if (!device.scenes.LoadBuildList(std::filesystem::path(assets) / "scenes" / "build.json")) return 1;
     device.scenes.LoadScene(0);
     // frame 1 loads the menu, frame 2 starts its components; play begins before frame 3
+    bool onlinePending = false;
     limits.beforeFrame = [&](uint64_t framesRun) {
-        if (framesRun == 2) BeginPlay(device, match);
+        if (framesRun == 2) BeginPlay(device, match, onlinePending);
+        if (onlinePending) PressOnlineWhenSettled(device, onlinePending);
     };
     const uint64_t ran = presentation.windowed()
                              ? Ruckmoor::RunWindowed(device, limits, presentation,
@@ -165,7 +184,10 @@ int main(int argc, char** argv) {
                                                                         : std::optional<std::filesystem::path>(screenshot))
                              : Ruckmoor::RunHeadless(device, limits);
     device.log.Info("Stopped after " + std::to_string(ran) + " frames");
-    const std::string mode = !match.play.empty() ? "Offline" : !match.join.empty() ? "Join" : "Menu";
+    const std::string mode = match.play == "online"    ? "Online"
+                             : !match.play.empty()   ? "Offline"
+                             : !match.join.empty()   ? "Join"
+                                                     : "Menu";
     if (!match.report.empty() && !Ruckmoor::WriteMatchReport(device, mode, match.report)) return 1;
     return presentation.screenshotOk() ? 0 : 1;
 }
