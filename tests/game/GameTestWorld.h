@@ -24,7 +24,8 @@ class GameTestWorld {
 public:
     static constexpr float kDt = 1.0f / 30.0f;
 
-    explicit GameTestWorld(int clients, uint64_t seed = 7) {
+    /// `configure` adds settings of each device before it boots.
+    explicit GameTestWorld(int clients, uint64_t seed = 7, const std::function<void(Engine::Settings&)>& configure = {}) {
         RegisterGameTypes();
         for (int i = 0; i <= clients; ++i) {
             Engine::DeviceConfig config{.name = i == 0 ? "host" : "client" + std::to_string(i),
@@ -38,6 +39,7 @@ public:
             d.settings.Set("net.listenAddress", "127.0.0.1");
             d.settings.Set("net.advertiseAddress", "127.0.0.1");
             d.settings.Set("net.connectTimeout", 2.0);
+            if (configure) configure(d.settings);
             InstallGameServices(d);
             Boot(d, i == 0 ? "Host" : "Player" + std::to_string(i));
         }
