@@ -94,12 +94,19 @@ size_t HttpRequest::OnData(char* data, size_t size, size_t count, void* self) {
 bool HttpRequest::Poll() {
     if (finished_) return true;
     auto* multi = static_cast<CURLM*>(multi_);
-    int running = 0;
-    const CURLMcode code = curl_multi_perform(multi, &running);
-    if (code != CURLM_OK) {
-        error_ = curl_multi_strerror(code);
-        finished_ = true;
-        return true;
+    // a few rounds while the sockets are ready at once (a loopback connect, a quick answer), so
+    // that a request takes fewer frames; never a wait
+    constexpr int kRounds = 4;
+    for (int round = 0; round < kRounds; ++round) {
+        int running = 0;
+        const CURLMcode code = curl_multi_perform(multi, &running);
+        if (code != CURLM_OK) {
+            error_ = curl_multi_strerror(code);
+            finished_ = true;
+            return true;
+        }
+        int ready = 0;
+        if (running == 0 || curl_multi_wait(multi, nullptr, 0, 0, &ready) != CURLM_OK || ready == 0) break;
     }
     int queued = 0;
     while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
