@@ -3,9 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -15,6 +12,7 @@
 #include "net/registry/BackupRegistry.h"
 #include "net/registry/RegistrySoap.h"
 #include "services/RegistryServer.h"
+#include "tests/matchmaking/ScriptedServer.h"
 
 using namespace Ruckmoor;
 using Engine::LogLevel;
@@ -195,18 +193,9 @@ TEST(BackupRegistryClient, PublishAndFetchThroughTheRegistryService) {
 }
 
 TEST(BackupRegistryClient, ARegistryThatNeverAnswersIsGivenUpAfterFiveSeconds) {
-    // a listener that never accepts: the connection is made, no answer ever comes
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(listener, 4);
-    socklen_t length = sizeof address;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    RegistryDevice client("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/dbhand.asmx");
+    Pairwell::ScriptedServer silent;  // never accepts: the connection is made, no answer ever comes
+    RegistryDevice client("http://127.0.0.1:" + std::to_string(silent.port()) + "/dbhand.asmx");
     const double took = client.Run(client.registry.GetAMatch(), 15);
-    ::close(listener);
     EXPECT_GE(took, 4.5);
     EXPECT_LT(took, 8.0);
     EXPECT_FALSE(client.session.BackUpIP);
