@@ -22,6 +22,7 @@
 #include "game/presentation/Pool.h"
 #include "game/presentation/PoolManager.h"
 #include "matchmaking/Matchmaker.h"
+#include "net/lan/NetworkDiscovery.h"
 
 namespace Ruckmoor {
 
@@ -54,6 +55,7 @@ void RegisterGameTypes() {
         Encryptor::RegisterComponent();
         GameManager::RegisterComponent();
         NetworkManagerCustom::RegisterComponent();
+        NetworkDiscovery::RegisterComponent();
         Pool::RegisterComponent();
         PoolManager::RegisterComponent();
     });

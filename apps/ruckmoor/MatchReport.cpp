@@ -7,8 +7,21 @@
 #include "engine/net/NetworkObject.h"
 #include "game/combat/Player.h"
 #include "game/core/GameManager.h"
+#include "game/core/NetworkManagerCustom.h"
+#include "net/lan/NetworkDiscovery.h"
 
 namespace Ruckmoor {
+
+namespace {
+// How the device found or made its match, from the connectivity flow of its mode; null for
+// modes without one.
+nlohmann::json NetworkSection(const std::string& mode) {
+    const NetworkManagerCustom* session = NetworkManagerCustom::GetInstance();
+    if (mode == "LAN" && session)
+        if (const auto* discovery = session->gameObject().GetComponent<NetworkDiscovery>()) return discovery->Report();
+    return nullptr;
+}
+}  // namespace
 
 nlohmann::json BuildMatchReport(Engine::Device& device, const std::string& mode) {
     Engine::Device::Scope scope(device);
@@ -45,6 +58,7 @@ nlohmann::json BuildMatchReport(Engine::Device& device, const std::string& mode)
                                             obj->transform().position().z}}});
     }
     report["characters"] = characters;
+    if (const nlohmann::json network = NetworkSection(mode); !network.is_null()) report["network"] = network;
     return report;
 }
 

@@ -5,7 +5,9 @@
 //    "connectedClients": [0, 1],                       (server only)
 //    "teams": [{"name": "Red", "size": 1, "score": 0}],
 //    "characters": [{"name": "Ada", "team": 0, "health": 10, "owner": 0, "bot": false,
-//                    "position": [x, y, z]}]}
+//                    "position": [x, y, z]}],
+//    "network": {"mode": "LAN", "path": "discovered", "host": "10.0.0.2", "port": 7777,
+//                "broadcastsSent": 1, "answersSent": 0, "datagramsRefused": 0}}   (LAN play)
 #include <filesystem>
 #include <string>
 
