@@ -127,7 +127,8 @@ void NetworkManagerCustom::StartMatch(NetworkMode mode) {
             Engine::LogError("Online play is not available in this build");
             break;
         case NetworkMode::LAN:
-            self->StartRoutine(self->DiscoverNetwork());
+            self->StopRoutine(self->lanSearch_);
+            self->lanSearch_ = self->StartRoutine(self->DiscoverNetwork());
             break;
         case NetworkMode::Offline:
             Flags().startingClient = false;

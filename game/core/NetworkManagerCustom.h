@@ -100,6 +100,7 @@ private:
     void SetPlayerCount(int count);
     Engine::NetworkManager& Session() const;
 
+    Engine::RoutineHandle lanSearch_;  ///< a second LAN start replaces the running search
     Engine::SubscriptionId startedSub_ = 0, connectSub_ = 0, disconnectSub_ = 0, failureSub_ = 0, preparedSub_ = 0;
 };
 

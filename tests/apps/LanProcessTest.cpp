@@ -20,7 +20,7 @@ namespace {
 
 constexpr int64_t kApplicationId = 424242;
 constexpr uint16_t kDiscoveryPort = 47777;  // the default
-constexpr const char* kAnswering = "LAN discovery: answering broadcasts for the ";
+const std::string kAnswering = "LAN discovery: answering broadcasts for the ";
 constexpr const char* kTimeout = "Timeout: did not find any matches on the local network. Creating our own room...";
 
 struct LanProcessTest : ::testing::Test {
@@ -40,6 +40,13 @@ struct LanProcessTest : ::testing::Test {
         args.insert(args.end(), extra.begin(), extra.end());
         return ChildProcess(lan.Inside(machine, args), Log(who));
     }
+    // `who` plays LAN on machine 0 and, finding nobody, hosts; `answering` tells whether it got as
+    // far as answering broadcasts.
+    ChildProcess Host(const IsolatedSegment& lan, const std::string& who, const std::string& mode, bool& answering) {
+        ChildProcess host = Play(lan, 0, who, {"--game-mode", mode, "--seconds", "60"});
+        answering = WaitForText(Log(who), kAnswering + mode, std::chrono::seconds(40));
+        return host;
+    }
     std::string Log(const std::string& who) const { return dir + who + ".log"; }
     nlohmann::json Report(const std::string& who) const {
         std::ifstream in(dir + who + ".json");
@@ -55,8 +62,9 @@ struct LanProcessTest : ::testing::Test {
 TEST_F(LanProcessTest, TwoSearchersOnTheSegmentFindTheHostAndJoinItAsClients) {
     IsolatedSegment lan(3);
     REQUIRE_SEGMENT(lan);
-    ChildProcess host = Play(lan, 0, "Host", {"--seconds", "60"});
-    ASSERT_TRUE(WaitForText(Log("Host"), kAnswering, std::chrono::seconds(40))) << ReadFile(Log("Host"));
+    bool answering = false;
+    ChildProcess host = Host(lan, "Host", "TDM", answering);
+    ASSERT_TRUE(answering) << ReadFile(Log("Host"));
     std::vector<ChildProcess> searchers;
     for (int i = 1; i <= 2; ++i) searchers.push_back(Play(lan, i, "Searcher" + std::to_string(i), {"--seconds", "6"}));
     for (auto& s : searchers) EXPECT_EQ(s.Wait(), 0);
@@ -81,6 +89,7 @@ TEST_F(LanProcessTest, TwoSearchersOnTheSegmentFindTheHostAndJoinItAsClients) {
     const auto hostReport = Report("Host");
     ASSERT_TRUE(hostReport.is_object()) << ReadFile(Log("Host"));
     EXPECT_EQ(hostReport["network"]["path"], "hosted");
+    EXPECT_EQ(hostReport["network"]["host"], IsolatedSegment::Address(0));
     EXPECT_EQ(hostReport["network"]["answersSent"], 2);
     EXPECT_EQ(hostReport["network"]["broadcastsSent"], 4);  // its own search before it hosted
 }
@@ -88,8 +97,9 @@ TEST_F(LanProcessTest, TwoSearchersOnTheSegmentFindTheHostAndJoinItAsClients) {
 TEST_F(LanProcessTest, ATdmSearcherIgnoresACtfHostAndHostsItsOwnMatchAfterEightSeconds) {
     IsolatedSegment lan(2);
     REQUIRE_SEGMENT(lan);
-    ChildProcess ctf = Play(lan, 0, "Ctf", {"--game-mode", "CTF", "--seconds", "60"});
-    ASSERT_TRUE(WaitForText(Log("Ctf"), std::string(kAnswering) + "CTF", std::chrono::seconds(40))) << ReadFile(Log("Ctf"));
+    bool answering = false;
+    ChildProcess ctf = Host(lan, "Ctf", "CTF", answering);
+    ASSERT_TRUE(answering) << ReadFile(Log("Ctf"));
     ChildProcess tdm = Play(lan, 1, "Tdm", {"--game-mode", "TDM", "--seconds", "13"});
     ASSERT_TRUE(WaitForText(Log("Tdm"), "LAN discovery: searching", std::chrono::seconds(20)));
     const auto searching = std::chrono::steady_clock::now();
@@ -133,8 +143,9 @@ std::vector<Engine::Bytes> HostileDatagrams(int count) {
 TEST_F(LanProcessTest, AThousandRandomDatagramsChangeNothingAtAHost) {
     IsolatedSegment lan(2);
     REQUIRE_SEGMENT(lan);
-    ChildProcess host = Play(lan, 0, "Host", {"--seconds", "60"});
-    ASSERT_TRUE(WaitForText(Log("Host"), kAnswering, std::chrono::seconds(40))) << ReadFile(Log("Host"));
+    bool answering = false;
+    ChildProcess host = Host(lan, "Host", "TDM", answering);
+    ASSERT_TRUE(answering) << ReadFile(Log("Host"));
 
     std::optional<DiscoveryResponseData> answer;
     const bool entered = lan.RunInside(1, [&] {

@@ -5,13 +5,10 @@
 #include <string>
 #include <vector>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <nlohmann/json.hpp>
 
 #include "ChildProcess.h"
+#include "tests/FreeLoopbackPort.h"
 
 using Ruckmoor::Testing::ChildProcess;
 
@@ -24,23 +21,10 @@ std::string LoopbackConfig(const std::string& dir) {
     return file;
 }
 
-// A UDP port that was free a moment ago.
-int FreeUdpPort() {
-    const int s = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    close(s);
-    return ntohs(a.sin_port);
-}
-
 TEST(ProcessMatchTest, OneHostAndThreeJoiningClientsMakeTwoTeamsOfTwo) {
     const std::string dir = ::testing::TempDir() + "ruckmoor-process-" + std::to_string(getpid()) + "/";
     ASSERT_EQ(system(("mkdir -p " + dir).c_str()), 0);
-    const std::string port = std::to_string(FreeUdpPort());
+    const std::string port = std::to_string(Ruckmoor::Testing::FreeLoopbackUdpPort());
     const std::string config = LoopbackConfig(dir);
     auto common = [&](const std::string& who) {
         return std::vector<std::string>{RUCKMOOR_BINARY, "--headless", "--prefs", dir + who + "-prefs.json",

@@ -2,58 +2,17 @@
 // loopback, with broadcasts sent to a loopback address. Real time advances with the frames.
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include "net/lan/NetworkDiscovery.h"
-#include "tests/game/GameTestWorld.h"
+#include "tests/game/LanTestWorld.h"
 
 using namespace Ruckmoor;
 using Ruckmoor::Testing::GameTestWorld;
+using Ruckmoor::Testing::LanWorld;
 using Engine::LogLevel;
 
 namespace {
 
 constexpr float kFrames = 6 * GameTestWorld::kDt;  // how late a routine's waits may add up to
 constexpr const char* kTimeoutText = "Timeout: did not find any matches on the local network. Creating our own room...";
-
-uint16_t FreeLoopbackUdpPort() {
-    const int s = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    close(s);
-    return ntohs(a.sin_port);
-}
-
-// Every device searches and answers on one loopback port; `listen[i]` is where device i binds.
-struct LanWorld {
-    explicit LanWorld(int clients, std::vector<std::string> listen = {})
-        : port(FreeLoopbackUdpPort()), world(clients, 7, [&](Engine::Device& d, int i) {
-              d.settings.Set("lan.port", port);
-              d.settings.Set("lan.broadcastAddress", "127.0.0.1");
-              d.settings.Set("lan.listenAddress", static_cast<size_t>(i) < listen.size() ? listen[static_cast<size_t>(i)] : "127.0.0.1");
-          }) {}
-
-    static NetworkDiscovery& Discovery(Engine::Device& d) {
-        return *GameTestWorld::On(d, [] { return NetworkManagerCustom::GetInstance()->gameObject().GetComponent<NetworkDiscovery>(); });
-    }
-    static void SetMode(Engine::Device& d, GameMode mode) { d.prefs.SetInt(PrefsKeys::gameMode, static_cast<int>(mode)); }
-    static void PlayLan(Engine::Device& d) {
-        GameTestWorld::On(d, [] { NetworkManagerCustom::StartMatch(NetworkMode::LAN); });
-    }
-    static bool Hosting(Engine::Device& d) {
-        return GameTestWorld::On(d, [] { return NetworkManagerCustom::GetInstance()->HostingPort().has_value(); });
-    }
-    static float Now(Engine::Device& d) { return d.time.realtimeSinceStartup; }
-
-    uint16_t port;
-    GameTestWorld world;
-};
 
 TEST(LanPlayTest, ALoneSearcherBroadcastsFourTimesThenHostsAndAnswers) {
     LanWorld lan(0);
@@ -90,8 +49,7 @@ TEST(LanPlayTest, ALoneSearcherBroadcastsFourTimesThenHostsAndAnswers) {
 TEST(LanPlayTest, TwoSearchersFindTheHostAndJoinItAsClients) {
     LanWorld lan(2);
     Engine::Device& host = lan.world.host();
-    LanWorld::PlayLan(host);
-    ASSERT_TRUE(lan.world.StepUntil([&] { return GameTestWorld::Admitted(host); }, 400));
+    ASSERT_TRUE(lan.HostAfterSearch(host));
 
     for (int i = 0; i < 2; ++i) LanWorld::PlayLan(lan.world.client(i));
     const float start = LanWorld::Now(lan.world.client(0));
@@ -124,8 +82,7 @@ TEST(LanPlayTest, ATdmSearcherIgnoresACtfHostAndHostsItsOwnMatch) {
     Engine::Device& tdm = lan.world.client(0);
     LanWorld::SetMode(ctf, GameMode::CTF);
     LanWorld::SetMode(tdm, GameMode::TDM);
-    LanWorld::PlayLan(ctf);
-    ASSERT_TRUE(lan.world.StepUntil([&] { return GameTestWorld::Admitted(ctf); }, 400));
+    ASSERT_TRUE(lan.HostAfterSearch(ctf));
     const std::string scene = ctf.scenes.activeScene().name();
     EXPECT_TRUE(scene.rfind("CTF", 0) == 0 || scene == "Game") << scene;
 
