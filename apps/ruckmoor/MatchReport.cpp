@@ -7,8 +7,25 @@
 #include "engine/net/NetworkObject.h"
 #include "game/combat/Player.h"
 #include "game/core/GameManager.h"
+#include "game/ui/InputScriptPlayer.h"
+#include "game/ui/UIJoystick.h"
 
 namespace Ruckmoor {
+
+namespace {
+// what the script did, and where it left each on-screen stick
+nlohmann::json InputReport(Engine::Device& device, const InputScriptPlayer& script) {
+    nlohmann::json sticks = nlohmann::json::array();
+    for (Engine::SceneObject* obj : device.AllObjects()) {
+        const auto* stick = obj->GetComponent<UIJoystick>();
+        if (!stick) continue;
+        sticks.push_back({{"name", obj->name()},
+                          {"position", {stick->position.x, stick->position.y}},
+                          {"isDragging", stick->isDragging}});
+    }
+    return {{"scriptLines", script.scriptLines()}, {"eventsApplied", script.eventsApplied()}, {"joysticks", sticks}};
+}
+}  // namespace
 
 nlohmann::json BuildMatchReport(Engine::Device& device, const std::string& mode) {
     Engine::Device::Scope scope(device);
@@ -45,6 +62,7 @@ nlohmann::json BuildMatchReport(Engine::Device& device, const std::string& mode)
                                             obj->transform().position().z}}});
     }
     report["characters"] = characters;
+    if (const InputScriptPlayer* script = InputScriptPlayer::Of(device)) report["input"] = InputReport(device, *script);
     return report;
 }
 

@@ -5,7 +5,9 @@
 //    "connectedClients": [0, 1],                       (server only)
 //    "teams": [{"name": "Red", "size": 1, "score": 0}],
 //    "characters": [{"name": "Ada", "team": 0, "health": 10, "owner": 0, "bot": false,
-//                    "position": [x, y, z]}]}
+//                    "position": [x, y, z]}],
+//    "input": {"scriptLines": 9, "eventsApplied": 9,       (when an input script ran)
+//              "joysticks": [{"name": "MoveStick", "position": [0, 1], "isDragging": true}]}}
 #include <filesystem>
 #include <string>
 
