@@ -21,6 +21,8 @@
 #include "game/core/NetworkManagerCustom.h"
 #include "game/presentation/Pool.h"
 #include "game/presentation/PoolManager.h"
+#include "game/ui/DesktopInput.h"
+#include "game/ui/UIJoystick.h"
 #include "matchmaking/Matchmaker.h"
 #include "net/lan/NetworkDiscovery.h"
 
@@ -58,6 +60,8 @@ void RegisterGameTypes() {
         NetworkDiscovery::RegisterComponent();
         Pool::RegisterComponent();
         PoolManager::RegisterComponent();
+        UIJoystick::RegisterComponent();
+        DesktopInput::RegisterComponent();
     });
 }
 

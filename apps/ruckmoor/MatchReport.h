@@ -7,7 +7,9 @@
 //    "characters": [{"name": "Ada", "team": 0, "health": 10, "owner": 0, "bot": false,
 //                    "position": [x, y, z]}],
 //    "network": {"mode": "LAN", "path": "discovered", "host": "10.0.0.2", "port": 7777,
-//                "broadcastsSent": 1, "answersSent": 0, "datagramsRefused": 0}}   (LAN play)
+//                "broadcastsSent": 1, "answersSent": 0, "datagramsRefused": 0},  (LAN play)
+//    "input": {"scriptLines": 9, "eventsApplied": 9,       (when an input script ran)
+//              "joysticks": [{"name": "MoveStick", "position": [0, 1], "isDragging": true}]}}
 #include <filesystem>
 #include <string>
 
