@@ -21,7 +21,10 @@
 #include "game/core/NetworkManagerCustom.h"
 #include "game/presentation/Pool.h"
 #include "game/presentation/PoolManager.h"
+#include "game/ui/DesktopInput.h"
+#include "game/ui/UIJoystick.h"
 #include "matchmaking/Matchmaker.h"
+#include "net/lan/NetworkDiscovery.h"
 #include "net/registry/BackupRegistry.h"
 
 namespace Ruckmoor {
@@ -55,8 +58,11 @@ void RegisterGameTypes() {
         Encryptor::RegisterComponent();
         GameManager::RegisterComponent();
         NetworkManagerCustom::RegisterComponent();
+        NetworkDiscovery::RegisterComponent();
         Pool::RegisterComponent();
         PoolManager::RegisterComponent();
+        UIJoystick::RegisterComponent();
+        DesktopInput::RegisterComponent();
     });
 }
 

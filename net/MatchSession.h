@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Pairwell {
 class Matchmaker;
@@ -29,6 +30,12 @@ public:
     virtual bool JoinMatchAt(const std::string& host, uint16_t port) = 0;
     /// The name of the stored game mode ("TDM", "CTF"; a number naming no mode as its decimal text).
     virtual std::string StoredGameModeName() const = 0;
+    /// The port this device's session transport accepts clients on while it hosts; none before the
+    /// transport listens, and on a client.
+    virtual std::optional<uint16_t> HostingPort() const = 0;
+    /// This device's encoded join message, sent as the payload of a client start. Throws when the
+    /// stored character choice cannot be read.
+    virtual std::vector<uint8_t> EncodedJoinMessage() const = 0;
 
     /// The matchmaking client, when the scene gives one.
     virtual Pairwell::Matchmaker* MatchmakingClient() const = 0;

@@ -2,19 +2,15 @@
 
 namespace Ruckmoor {
 
-nlohmann::json NetworkReport(const std::string& mode, const MatchEntry& entry, const nlohmann::json& details) {
-    nlohmann::json report = {{"mode", mode}, {"path", nullptr}, {"host", nullptr}, {"port", nullptr}};
-    if (entry.entered()) {
-        report["path"] = entry.path;
-        report["host"] = entry.host;
-        report["port"] = entry.port;
-    }
+nlohmann::json NetworkReport(const std::string& mode, const std::optional<MatchEntry>& entry,
+                             const nlohmann::json& details) {
+    nlohmann::json report;
+    report["mode"] = mode;
+    report["path"] = entry ? nlohmann::json(entry->path) : nlohmann::json(nullptr);
+    report["host"] = entry ? entry->host : std::string();
+    report["port"] = entry ? entry->port : 0;
     if (details.is_object()) report.update(details);
     return report;
-}
-
-nlohmann::json TextOrNull(const std::optional<std::string>& text) {
-    return text ? nlohmann::json(*text) : nlohmann::json(nullptr);
 }
 
 }  // namespace Ruckmoor

@@ -1,7 +1,8 @@
 #pragma once
-// How a device entered its first match of the run, as the "network" object of its report:
-//   {"mode": "Online", "path": "joined", "host": "203.0.113.9", "port": 7777, ...details}
-// Each connectivity flow fills an entry and adds the details of its own mode.
+// The "network" object of the match report: how this device entered its first match of the run.
+//   {"mode": "LAN", "path": "discovered" | "hosted", "host": "a.b.c.d", "port": p, ...}
+//   {"mode": "Online", "path": "joined" | "hosted" | "backup", "host": …, "port": p, ...}
+// Every connectivity flow builds its object from this common part and adds its own fields.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,17 +12,14 @@
 namespace Ruckmoor {
 
 struct MatchEntry {
-    std::string path;   ///< how the match was entered ("joined", "hosted", ...); empty: not yet
-    std::string host;   ///< the host's address (this device's own when it hosts)
-    uint16_t port = 0;  ///< the host's port
-
-    bool entered() const { return !path.empty(); }
+    std::string path;  ///< how the match was entered, in the words of the flow's mode
+    std::string host;  ///< the host's address; this device's own when it hosted
+    uint16_t port = 0; ///< the port of the host's session transport
 };
 
-/// The "network" object: mode, path, host and port (null until entered), then `details`' fields.
-nlohmann::json NetworkReport(const std::string& mode, const MatchEntry& entry, const nlohmann::json& details = {});
-
-/// `text` as a JSON text, or null when there is none.
-nlohmann::json TextOrNull(const std::optional<std::string>& text);
+/// {"mode", "path", "host", "port"} and then the fields of `details`; before any entry "path" is
+/// null, "host" empty, "port" 0.
+nlohmann::json NetworkReport(const std::string& mode, const std::optional<MatchEntry>& entry,
+                             const nlohmann::json& details = nlohmann::json::object());
 
 }  // namespace Ruckmoor

@@ -56,11 +56,11 @@ struct FirstLine : Engine::LogSink {
 // One game device (or a host and one) paced at 30 frames a second of wall-clock time.
 struct PacedWorld {
     PacedWorld(int clients, uint16_t matchmakerPort, double connectTimeout = 10)
-        : world(clients, 5, [=](Engine::Settings& s) {
-              s.Set("matchmakerURL", "127.0.0.1");
-              s.Set("matchmakerPort", matchmakerPort);
-              s.Set("matchmakerRetryWait", 1.0);
-              s.Set("net.connectTimeout", connectTimeout);
+        : world(clients, 5, [=](Engine::Device& d, int) {
+              d.settings.Set("matchmakerURL", "127.0.0.1");
+              d.settings.Set("matchmakerPort", matchmakerPort);
+              d.settings.Set("matchmakerRetryWait", 1.0);
+              d.settings.Set("net.connectTimeout", connectTimeout);
           }) {}
     bool StepUntil(const std::function<bool()>& done, double seconds) {
         const auto start = Clock::now();

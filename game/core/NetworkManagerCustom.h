@@ -58,6 +58,11 @@ public:
     /// be started (logged).
     bool JoinMatchAt(const std::string& host, uint16_t port) override;
     std::string StoredGameModeName() const override;
+    std::optional<uint16_t> HostingPort() const override;
+    std::vector<uint8_t> EncodedJoinMessage() const override { return GetJoinMessage(); }
+    /// The LAN search (a timed routine of this component): broadcast, join, or host after about
+    /// eight seconds.
+    Engine::Routine DiscoverNetwork();
     Pairwell::Matchmaker* MatchmakingClient() const override;
     bool HasHosted() const override;
     void SetHideBots(bool hide) override;
@@ -116,6 +121,7 @@ private:
     void SetPlayerCount() { online_.PublishPlayerCount(); }
     Engine::NetworkManager& Session() const;
 
+    Engine::RoutineHandle lanSearch_;  ///< a second LAN start replaces the running search
     Engine::SubscriptionId startedSub_ = 0, connectSub_ = 0, disconnectSub_ = 0, failureSub_ = 0, preparedSub_ = 0;
     OnlineMatchFlow online_{*this};
     BackupRegistry registry_{*this};

@@ -89,7 +89,7 @@ void OnlineMatchFlow::HostInstead(const std::string& why, bool malformed) {
 void OnlineMatchFlow::OnServerPrepared(const std::string& relayAddress, uint16_t relayPort) {
     session_.currentIP = AnnouncedAddress(Engine::Device::Current().settings, relayAddress, Pairwell::Matchmaker::externalIP());
     session_.currentPort = relayPort;
-    if (!entry_.entered()) entry_ = {"hosted", session_.currentIP, relayPort};
+    if (!entry_) entry_ = MatchEntry{"hosted", session_.currentIP, relayPort};
     session_.PostAMatch();
     Pairwell::Matchmaker* m = session_.MatchmakingClient();
     if (!m) return;
@@ -109,7 +109,7 @@ void OnlineMatchFlow::OnMatchCreated(bool success, const Pairwell::MatchPtr& mat
         return;
     }
     Engine::LogInfo("Match created");
-    if (entry_.path == "hosted" && !entryMatchId_) entryMatchId_ = match->id;
+    if (entry_ && entry_->path == "hosted" && !entryMatchId_) entryMatchId_ = match->id;
     PublishPlayerCount();
 }
 
@@ -126,16 +126,18 @@ void OnlineMatchFlow::PublishPlayerCount() {
 }
 
 void OnlineMatchFlow::OnClientEntered() {
-    if (!pending_ || entry_.entered()) return;
-    entry_ = *pending_;
+    if (!pending_ || entry_) return;
+    entry_ = pending_;
     entryMatchId_ = pendingMatchId_;
     pending_.reset();
 }
 
 nlohmann::json OnlineMatchFlow::Report() const {
-    nlohmann::json details = {{"matchId", entryMatchId_ ? nlohmann::json(std::to_string(*entryMatchId_)) : nullptr},
-                              {"backUpIP", TextOrNull(session_.BackUpIP)},
-                              {"backUpPort", TextOrNull(session_.BackUpPort)}};
+    auto textOrNull = [](const std::optional<std::string>& text) { return text ? nlohmann::json(*text) : nullptr; };
+    const nlohmann::json details = {
+        {"matchId", textOrNull(entryMatchId_ ? std::optional(std::to_string(*entryMatchId_)) : std::nullopt)},
+        {"backUpIP", textOrNull(session_.BackUpIP)},
+        {"backUpPort", textOrNull(session_.BackUpPort)}};
     return NetworkReport("Online", entry_, details);
 }
 

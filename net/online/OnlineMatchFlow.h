@@ -42,7 +42,7 @@ public:
     void OnClientEntered();
 
     const std::vector<Pairwell::MatchPtr>& matchList() const { return matchList_; }
-    const MatchEntry& entry() const { return entry_; }
+    const std::optional<MatchEntry>& entry() const { return entry_; }
     /// The "network" object of the report for the Online mode.
     nlohmann::json Report() const;
 
@@ -53,7 +53,7 @@ private:
 
     MatchSession& session_;
     std::vector<Pairwell::MatchPtr> matchList_;
-    MatchEntry entry_;
+    std::optional<MatchEntry> entry_;  ///< the first match this device entered
     std::optional<int64_t> entryMatchId_;
     std::optional<MatchEntry> pending_;  ///< the client start under way
     std::optional<int64_t> pendingMatchId_;

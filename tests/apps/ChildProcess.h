@@ -1,88 +1,112 @@
 #pragma once
-// A child process for process tests: started with its output in files, waited for with a bound,
-// and killed when the test lets go of it, whatever happened.
+// Child processes of process tests: started without a shell, optionally with standard error in a
+// file, waited for with a bound, and never left running.
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/syscall.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+extern char** environ;
+
 namespace Ruckmoor::Testing {
 
 class ChildProcess {
 public:
-    /// Runs `args` (args[0] is the executable) with standard output and error in `logBase`.out/.err.
-    ChildProcess(std::vector<std::string> args, const std::string& logBase) : out_(logBase + ".out"), err_(logBase + ".err") {
+    ChildProcess() = default;
+    /// Starts `args[0]` (searched on PATH) with `args`; standard error goes to `stderrFile` and
+    /// standard output to `stdoutFile` when given.
+    explicit ChildProcess(const std::vector<std::string>& args, const std::string& stderrFile = {},
+                          const std::string& stdoutFile = {}) {
         std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            const int out = ::open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int err = ::open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            ::dup2(out, STDOUT_FILENO);
-            ::dup2(err, STDERR_FILENO);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (!stderrFile.empty())
+            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (!stdoutFile.empty())
+            posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, stdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ChildProcess(ChildProcess&& other) noexcept : pid_(other.pid_), status_(other.status_) { other.pid_ = -1; }
+    ChildProcess& operator=(ChildProcess&& other) noexcept {
+        std::swap(pid_, other.pid_);
+        std::swap(status_, other.status_);
+        return *this;
     }
     ~ChildProcess() {
-        if (pid_ > 0 && !reaped_) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
+        if (running()) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
         }
     }
-    ChildProcess(const ChildProcess&) = delete;
 
     bool started() const { return pid_ > 0; }
-    /// The exit status, or -1 when the process did not end within `seconds`.
-    int Wait(double seconds) {
-        const int exited = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
-        pollfd done{exited, POLLIN, 0};
-        const bool ended = exited >= 0 && ::poll(&done, 1, static_cast<int>(seconds * 1000)) == 1;
-        if (exited >= 0) ::close(exited);
+    /// Started and not yet ended (an ended child's exit is collected here).
+    bool running() {
+        if (pid_ <= 0 || status_ != kRunning) return false;
         int status = 0;
-        if (!ended || ::waitpid(pid_, &status, 0) != pid_) return -1;
-        reaped_ = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (waitpid(pid_, &status, WNOHANG) != pid_) return true;
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return false;
     }
-    /// SIGTERM, then the exit status as Wait gives it.
-    int Terminate(double seconds) {
-        ::kill(pid_, SIGTERM);
-        return Wait(seconds);
+    /// The exit code, -1 for a crash or a signal; kills the child when it outlives `limit`.
+    int Wait(std::chrono::seconds limit = std::chrono::seconds(120)) {
+        if (pid_ <= 0) return -1;
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (running()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(pid_, SIGKILL);
+                waitpid(pid_, nullptr, 0);
+                status_ = -1;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return status_;
     }
-    std::string Output() const { return Read(out_); }
-    std::string Errors() const { return Read(err_); }
+    /// Asks the child to stop as at the end of a session (it writes its report), then waits.
+    int Stop() {
+        if (running()) kill(pid_, SIGTERM);
+        return Wait(std::chrono::seconds(30));
+    }
 
 private:
-    static std::string Read(const std::string& file) {
-        std::ifstream in(file);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    static constexpr int kRunning = -1000;
     pid_t pid_ = -1;
-    bool reaped_ = false;
-    std::string out_, err_;
+    int status_ = kRunning;
 };
 
-/// Polls `done` every 50 ms for at most `seconds`.
-template <class Done>
-bool WaitFor(Done done, double seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
+inline std::string ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+/// Checks `done` every 50 ms until it holds (bounded); false when it never did.
+inline bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (done()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    return true;
+    return done();
+}
+
+/// Waits until `file` contains `text` (bounded); false when it never did.
+inline bool WaitForText(const std::string& file, const std::string& text, std::chrono::seconds limit) {
+    return WaitFor([&] { return ReadFile(file).find(text) != std::string::npos; }, limit);
 }
 
 }  // namespace Ruckmoor::Testing

@@ -11,7 +11,9 @@
 #include "ChildProcess.h"
 #include "tests/services/LineClient.h"
 
+using namespace std::chrono_literals;
 using Ruckmoor::Testing::ChildProcess;
+using Ruckmoor::Testing::ReadFile;
 using Ruckmoor::Testing::WaitFor;
 
 namespace {
@@ -24,22 +26,22 @@ struct OnlineProcesses : ::testing::Test {
     }
     void TearDown() override { std::system(("rm -rf " + dir).c_str()); }
 
+    std::string Log(const std::string& who) const { return dir + who + ".err"; }
     /// A reference service listening on a free loopback port; its port is 0 when it did not start.
-    std::unique_ptr<ChildProcess> Service(const char* which, uint16_t& port) {
-        auto service = std::make_unique<ChildProcess>(
-            std::vector<std::string>{RUCKMOOR_SERVICES, which, "--port", "0", "--bind", "127.0.0.1"}, dir + which);
+    ChildProcess Service(const std::string& which, uint16_t& port) {
+        ChildProcess service({RUCKMOOR_SERVICES, which, "--port", "0", "--bind", "127.0.0.1"}, Log(which), dir + which + ".out");
         port = 0;
-        WaitFor([&] { return service->Output().find("listening on port ") != std::string::npos; }, 10);
-        const std::string out = service->Output();
+        Ruckmoor::Testing::WaitForText(dir + which + ".out", "\n", 10s);
+        const std::string out = ReadFile(dir + which + ".out");
         const size_t at = out.find("listening on port ");
         if (at != std::string::npos) port = static_cast<uint16_t>(std::stoi(out.substr(at + 18)));
         return service;
     }
     /// A loopback port on which nothing listens: a service started and stopped again.
-    uint16_t StoppedService(const char* which) {
+    uint16_t StoppedService(const std::string& which) {
         uint16_t port = 0;
-        auto service = Service(which, port);
-        EXPECT_EQ(service->Terminate(10), 0);
+        ChildProcess service = Service(which, port);
+        EXPECT_EQ(service.Stop(), 0);
         return port;
     }
     void WriteConfig(uint16_t matchmakerPort, uint16_t registryPort) {
@@ -49,12 +51,11 @@ struct OnlineProcesses : ::testing::Test {
                                  {"registryEndpoint", "http://127.0.0.1:" + std::to_string(registryPort) + "/dbhand.asmx"}};
         std::ofstream(dir + "config.json") << config.dump();
     }
-    std::unique_ptr<ChildProcess> Game(const std::string& who, int seconds) {
-        return std::make_unique<ChildProcess>(
-            std::vector<std::string>{RUCKMOOR_BINARY, "--headless", "--play", "online", "--port", "0", "--seconds",
-                                     std::to_string(seconds), "--name", who, "--prefs", dir + who + "-prefs.json",
-                                     "--config", dir + "config.json", "--log-level", "info", "--report", dir + who + ".json"},
-            dir + who);
+    ChildProcess Game(const std::string& who, int seconds) {
+        return ChildProcess({RUCKMOOR_BINARY, "--headless", "--play", "online", "--port", "0", "--seconds",
+                             std::to_string(seconds), "--name", who, "--prefs", dir + who + "-prefs.json", "--config",
+                             dir + "config.json", "--log-level", "info", "--report", dir + who + ".json"},
+                            Log(who));
     }
     nlohmann::json Report(const std::string& who) {
         std::ifstream in(dir + who + ".json");
@@ -80,22 +81,22 @@ struct OnlineProcesses : ::testing::Test {
 
 TEST_F(OnlineProcesses, BJoinsTheMatchAHostsAndTheListCountsTwoUntilAQuits) {
     uint16_t matchmakerPort = 0, registryPort = 0;
-    auto matchmaker = Service("matchmaker", matchmakerPort);
-    auto registry = Service("registry", registryPort);
+    ChildProcess matchmaker = Service("matchmaker", matchmakerPort);
+    ChildProcess registry = Service("registry", registryPort);
     ASSERT_NE(matchmakerPort, 0);
     ASSERT_NE(registryPort, 0);
     WriteConfig(matchmakerPort, registryPort);
 
-    auto a = Game("A", 12);
-    ASSERT_TRUE(WaitFor([&] { return !MatchList(matchmakerPort).empty(); }, 10)) << a->Errors();
-    auto b = Game("B", 60);
-    ASSERT_TRUE(WaitFor([&] { return HasEntry(MatchList(matchmakerPort), "1,PlayerCount,2"); }, 10))
-        << MatchList(matchmakerPort) << "\n" << b->Errors();
+    ChildProcess a = Game("A", 12);
+    ASSERT_TRUE(WaitFor([&] { return !MatchList(matchmakerPort).empty(); }, 10s)) << ReadFile(Log("A"));
+    ChildProcess b = Game("B", 60);
+    ASSERT_TRUE(WaitFor([&] { return HasEntry(MatchList(matchmakerPort), "1,PlayerCount,2"); }, 10s))
+        << MatchList(matchmakerPort) << "\n" << ReadFile(Log("B"));
     EXPECT_TRUE(HasEntry(MatchList(matchmakerPort), "0,ip,\"127.0.0.1\""));
 
-    ASSERT_EQ(a->Wait(30), 0) << a->Errors();
-    EXPECT_EQ(b->Terminate(10), 0) << b->Errors();  // before it could host a match of its own
-    EXPECT_TRUE(WaitFor([&] { return MatchList(matchmakerPort).empty(); }, 5)) << MatchList(matchmakerPort);
+    ASSERT_EQ(a.Wait(30s), 0) << ReadFile(Log("A"));
+    EXPECT_EQ(b.Stop(), 0) << ReadFile(Log("B"));  // before it could host a match of its own
+    EXPECT_TRUE(WaitFor([&] { return MatchList(matchmakerPort).empty(); }, 5s)) << MatchList(matchmakerPort);
 
     const nlohmann::json reportA = Report("A"), reportB = Report("B");
     ASSERT_TRUE(reportA.is_object());
@@ -114,17 +115,16 @@ TEST_F(OnlineProcesses, BJoinsTheMatchAHostsAndTheListCountsTwoUntilAQuits) {
 TEST_F(OnlineProcesses, WithTheMatchmakerStoppedBReachesAThroughTheBackupRegistry) {
     const uint16_t matchmakerPort = StoppedService("matchmaker");
     uint16_t registryPort = 0;
-    auto registry = Service("registry", registryPort);
+    ChildProcess registry = Service("registry", registryPort);
     ASSERT_NE(matchmakerPort, 0);
     ASSERT_NE(registryPort, 0);
     WriteConfig(matchmakerPort, registryPort);
 
-    auto a = Game("A", 8);
-    ASSERT_TRUE(WaitFor([&] { return registry->Errors().find("Registry: published 127.0.0.1:") != std::string::npos; }, 10))
-        << a->Errors();
-    auto b = Game("B", 60);
-    ASSERT_EQ(a->Wait(30), 0) << a->Errors();
-    EXPECT_EQ(b->Terminate(10), 0) << b->Errors();
+    ChildProcess a = Game("A", 8);
+    ASSERT_TRUE(Ruckmoor::Testing::WaitForText(Log("registry"), "Registry: published 127.0.0.1:", 10s)) << ReadFile(Log("A"));
+    ChildProcess b = Game("B", 60);
+    ASSERT_EQ(a.Wait(30s), 0) << ReadFile(Log("A"));
+    EXPECT_EQ(b.Stop(), 0) << ReadFile(Log("B"));
 
     const nlohmann::json reportA = Report("A"), reportB = Report("B");
     ASSERT_TRUE(reportA.is_object());
@@ -135,13 +135,13 @@ TEST_F(OnlineProcesses, WithTheMatchmakerStoppedBReachesAThroughTheBackupRegistr
     EXPECT_EQ(reportB["network"]["path"], "backup");
     EXPECT_EQ(reportB["network"]["backUpIP"], "127.0.0.1");
     EXPECT_EQ(reportB["network"]["port"], reportA["network"]["port"]);
-    EXPECT_TRUE(registry->Errors().find("&&*&&^++q") == std::string::npos);
+    EXPECT_EQ(ReadFile(Log("registry")).find("&&*&&^++q"), std::string::npos);
 }
 
 TEST_F(OnlineProcesses, WithMatchmakerAndRegistryDownBHostsItself) {
     WriteConfig(StoppedService("matchmaker"), StoppedService("registry"));
-    auto b = Game("B", 4);
-    ASSERT_EQ(b->Wait(30), 0) << b->Errors();
+    ChildProcess b = Game("B", 4);
+    ASSERT_EQ(b.Wait(30s), 0) << ReadFile(Log("B"));
     const nlohmann::json report = Report("B");
     ASSERT_TRUE(report.is_object());
     EXPECT_TRUE(report["isServer"].get<bool>());

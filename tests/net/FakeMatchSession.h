@@ -1,6 +1,7 @@
 #pragma once
 // A session manager that only records what the connectivity flows ask of it: nothing hosts,
 // nothing connects.
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,13 +17,17 @@ struct FakeMatchSession : MatchSession {
         joinedWithStartingClient = startingClient;
         return clientStarts;
     }
-    std::string StoredGameModeName() const override { return "TDM"; }
+    std::string StoredGameModeName() const override { return mode; }
+    std::optional<uint16_t> HostingPort() const override { return hostingPort; }
+    std::vector<uint8_t> EncodedJoinMessage() const override { return {'j', 'o', 'i', 'n'}; }
     Pairwell::Matchmaker* MatchmakingClient() const override { return matchmaker; }
     void PostAMatch() override { ++publishes; }
     bool HasHosted() const override { return hosted; }
     void SetHideBots(bool hide) override { hideBots = hide; }
     void SetStartingClient(bool starting) override { startingClient = starting; }
 
+    std::string mode = "TDM";
+    std::optional<uint16_t> hostingPort;  ///< answer of HostingPort
     Pairwell::Matchmaker* matchmaker = nullptr;
     bool hosted = false;        ///< answer of HasHosted
     bool clientStarts = true;   ///< answer of JoinMatchAt

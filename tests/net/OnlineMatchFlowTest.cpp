@@ -154,7 +154,7 @@ TEST_F(OnlineFlow, AJoinedMatchStartsAClientThroughTheRelayOrHosts) {
     On([&] { flow.OnJoinMatch(true, Listed(7, "127.0.0.1", 40000)); });
     EXPECT_EQ(session.matchesCreated, 1);
     EXPECT_FALSE(session.startingClient);
-    EXPECT_EQ(flow.entry().path, "joined");  // the first match entered stays the one reported
+    EXPECT_EQ(flow.entry()->path, "joined");  // the first match entered stays the one reported
 }
 
 TEST_F(OnlineFlow, AnUnreachableMatchmakerSendsTheClientToTheBackupHost) {

@@ -189,7 +189,8 @@ TEST(NetworkInterfaces, TheFirstLocalAddressIsNeverALoopbackAddress) {
         EXPECT_TRUE(CanonicalIpAddress(local)) << local;
     }
     for (const auto& a : ListInterfaceAddresses()) {
-        if (a.address.rfind("127.", 0) == 0 || a.address == "::1") EXPECT_TRUE(a.loopback) << a.interfaceName;
+        const bool loopbackAddress = a.address.rfind("127.", 0) == 0 || a.address == "::1";
+        EXPECT_TRUE(!loopbackAddress || a.loopback) << a.interfaceName;
     }
 }
 

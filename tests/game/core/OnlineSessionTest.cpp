@@ -27,9 +27,9 @@ struct RunningMatchmaker {
 
 struct OnlineWorld {
     explicit OnlineWorld(int clients)
-        : world(clients, 11, [this](Engine::Settings& s) {
-              s.Set("matchmakerURL", "127.0.0.1");
-              s.Set("matchmakerPort", matchmaker.server.port());
+        : world(clients, 11, [this](Engine::Device& d, int) {
+              d.settings.Set("matchmakerURL", "127.0.0.1");
+              d.settings.Set("matchmakerPort", matchmaker.server.port());
           }) {
         for (int i = 0; i <= clients; ++i)
             GameTestWorld::On(world.device(i), [] {
