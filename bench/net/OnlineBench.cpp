@@ -34,7 +34,8 @@ double Since(Clock::time_point start) { return std::chrono::duration<double>(Clo
 template <class Server>
 struct Serving {
     template <class... Args>
-    explicit Serving(Args&&... args) : server("127.0.0.1", 0, std::forward<Args>(args)...), thread([this] { server.Run(); }) {}
+    explicit Serving(Args&&... args)
+        : server("127.0.0.1", 0, std::forward<Args>(args)...), thread([this] { server.Run(); }) {}
     ~Serving() {
         server.Stop();
         thread.join();
@@ -95,7 +96,8 @@ void BM_OnlinePressToPlaying(benchmark::State& state) {
             return;
         }
         PacedWorld::PressOnline(host);
-        if (!paced.StepUntil([&] { return GameTestWorld::Admitted(host) && PacedWorld::Matchmaking(host).currentMatch; }, 10) ||
+        const auto listed = [&] { return GameTestWorld::Admitted(host) && PacedWorld::Matchmaking(host).currentMatch; };
+        if (!paced.StepUntil(listed, 10) ||
             !paced.StepUntil([&] { return PacedWorld::Settled(client); }, 10)) {
             state.SkipWithError("the host did not list its match");
             return;

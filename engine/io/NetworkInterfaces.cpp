@@ -24,8 +24,9 @@ std::vector<InterfaceAddress> ListInterfaceAddresses() {
         if (!inet_ntop(family, raw, text, sizeof(text))) continue;
         const unsigned flags = it->ifa_flags;
         // a loopback address on an ordinary interface still reaches only this machine
-        const bool loopbackAddress = family == AF_INET ? (ntohl(reinterpret_cast<sockaddr_in*>(it->ifa_addr)->sin_addr.s_addr) >> 24) == 127
-                                                       : IN6_IS_ADDR_LOOPBACK(&reinterpret_cast<sockaddr_in6*>(it->ifa_addr)->sin6_addr);
+        const bool loopbackAddress =
+            family == AF_INET ? (ntohl(static_cast<const in_addr*>(raw)->s_addr) >> 24) == 127
+                              : IN6_IS_ADDR_LOOPBACK(static_cast<const in6_addr*>(raw));
         std::string broadcast;
         if (family == AF_INET && (flags & IFF_BROADCAST) && it->ifa_broadaddr) {
             char btext[INET_ADDRSTRLEN] = {};

@@ -2,6 +2,7 @@
 
 #include "engine/core/Device.h"
 #include "engine/core/Log.h"
+#include "engine/core/Settings.h"
 #include "engine/net/NetworkManager.h"
 #include "matchmaking/Matchmaker.h"
 #include "net/online/ListedMatch.h"
@@ -23,9 +24,9 @@ void OnlineMatchFlow::GetMatches() {
         return;
     }
     if (session_.BackUpIP && session_.BackUpIP->size() > 1) {
-        const std::optional<uint16_t> port = Engine::ParsePort(session_.BackUpPort.value_or(""));
-        if (!port)
-            return HostInstead("The backup host's port " + Engine::Printable(session_.BackUpPort.value_or("")) + " is no port", true);
+        const std::string portText = session_.BackUpPort.value_or("");
+        const std::optional<uint16_t> port = Engine::ParsePort(portText);
+        if (!port) return HostInstead("The backup host's port " + Engine::Printable(portText) + " is no port", true);
         return StartClient({*session_.BackUpIP, *port}, "backup", std::nullopt);
     }
     const Engine::NetworkManager* net = Engine::NetworkManager::Current();
@@ -87,7 +88,8 @@ void OnlineMatchFlow::HostInstead(const std::string& why, bool malformed) {
 }
 
 void OnlineMatchFlow::OnServerPrepared(const std::string& relayAddress, uint16_t relayPort) {
-    session_.currentIP = AnnouncedAddress(Engine::Device::Current().settings, relayAddress, Pairwell::Matchmaker::externalIP());
+    const Engine::Settings& settings = Engine::Device::Current().settings;
+    session_.currentIP = AnnouncedAddress(settings, relayAddress, Pairwell::Matchmaker::externalIP());
     session_.currentPort = relayPort;
     if (!entry_) entry_ = MatchEntry{"hosted", session_.currentIP, relayPort};
     session_.PostAMatch();

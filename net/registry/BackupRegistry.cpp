@@ -55,7 +55,8 @@ Engine::Routine BackupRegistry::WaitForRequest(std::string request) {
     }
     if (http->status() < 200 || http->status() > 299) {
         const auto fault = RegistrySoap::ReadFaultString(http->body());
-        Engine::LogInfo(kTag + ("HTTP " + std::to_string(http->status())) + (fault ? ": " + Engine::Printable(*fault) : ""));
+        const std::string status = "HTTP " + std::to_string(http->status());
+        Engine::LogInfo(kTag + status + (fault ? ": " + Engine::Printable(*fault) : ""));
         co_return;
     }
     ReadAnswer(http->body());
