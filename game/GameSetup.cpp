@@ -15,12 +15,22 @@
 #include "engine/net/RelayTransport.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "game/content/EffectTemplates.h"
+#include "game/content/OneShotAudioTemplate.h"
 #include "game/content/SoldierTemplate.h"
 #include "game/core/Encryptor.h"
 #include "game/core/GameManager.h"
 #include "game/core/NetworkManagerCustom.h"
+#include "game/presentation/AudioManager.h"
+#include "game/presentation/DontDestroyManager.h"
+#include "game/presentation/FollowTarget.h"
+#include "game/presentation/ParticleColor.h"
 #include "game/presentation/Pool.h"
 #include "game/presentation/PoolManager.h"
+#include "game/presentation/PoolParticle.h"
+#include "game/presentation/UIBillboard.h"
+#include "game/ui/DebugGui.h"
+#include "game/ui/GUILabelFromText.h"
 #include "matchmaking/Matchmaker.h"
 
 namespace Ruckmoor {
@@ -41,6 +51,23 @@ void RegisterNetworkLoaders() {
         obj.AddComponent<Pairwell::Matchmaker>();
     });
 }
+
+// audio, effects, billboards and the follow camera, with the templates they pool
+void RegisterPresentationTypes() {
+    for (const Engine::Template* t : {&OneShotAudioTemplate(), &MuzzleFlashTemplate(), &HitSparksTemplate(), &ExplosionTemplate()})
+        Engine::TemplateRegistry::Register(*t);
+    AudioManager::RegisterComponent();
+    DontDestroyManager::RegisterComponent();
+    FollowTarget::RegisterComponent();
+    ParticleColor::RegisterComponent();
+    PoolParticle::RegisterComponent();
+    UIBillboard::RegisterComponent();
+}
+
+void RegisterUiTypes() {
+    DebugGui::RegisterComponent();
+    GUILabelFromText::RegisterComponent();
+}
 }  // namespace
 
 void RegisterGameTypes() {
@@ -56,6 +83,8 @@ void RegisterGameTypes() {
         NetworkManagerCustom::RegisterComponent();
         Pool::RegisterComponent();
         PoolManager::RegisterComponent();
+        RegisterPresentationTypes();
+        RegisterUiTypes();
     });
 }
 

@@ -7,6 +7,7 @@
 #include "engine/net/NetworkObject.h"
 #include "game/combat/Player.h"
 #include "game/core/GameManager.h"
+#include "game/presentation/AudioManager.h"
 
 namespace Ruckmoor {
 
@@ -45,6 +46,9 @@ nlohmann::json BuildMatchReport(Engine::Device& device, const std::string& mode)
                                             obj->transform().position().z}}});
     }
     report["characters"] = characters;
+    report["audio"] = {{"musicTrack", AudioManager::MusicTrack()},
+                       {"oneShotsPlayed", AudioManager::OneShotsPlayed()},
+                       {"oneShotInstances", AudioManager::OneShotInstances()}};
     return report;
 }
 

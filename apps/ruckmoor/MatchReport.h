@@ -5,7 +5,10 @@
 //    "connectedClients": [0, 1],                       (server only)
 //    "teams": [{"name": "Red", "size": 1, "score": 0}],
 //    "characters": [{"name": "Ada", "team": 0, "health": 10, "owner": 0, "bot": false,
-//                    "position": [x, y, z]}]}
+//                    "position": [x, y, z]}],
+//    "audio": {"musicTrack": 1, "oneShotsPlayed": 12, "oneShotInstances": 4}}
+//                                                  (track playing now, -1: none; positional sounds
+//                                                   started; objects in the one-shot pool)
 #include <filesystem>
 #include <string>
 

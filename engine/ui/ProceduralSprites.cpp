@@ -56,6 +56,8 @@ glm::vec4 Knob(float u, float v, int) {
 
 glm::vec4 Plain(float, float, int) { return glm::vec4(1); }
 
+glm::vec4 Shade(float, float, int) { return glm::vec4(0.05f, 0.07f, 0.1f, 0.75f); }
+
 }  // namespace
 
 SpritePtr RankBadge(int rank) {
@@ -65,6 +67,7 @@ SpritePtr RankBadge(int rank) {
 SpritePtr JoystickBase() { return Make("JoystickBase", 128, Ring, 0); }
 SpritePtr JoystickThumb() { return Make("JoystickThumb", kSize, Knob, 0); }
 SpritePtr White() { return Make("White", 4, Plain, 0); }
+SpritePtr Panel() { return Make("Panel", 4, Shade, 0); }
 
 std::vector<SpritePtr> All() {
     std::vector<SpritePtr> out;
@@ -72,6 +75,7 @@ std::vector<SpritePtr> All() {
     out.push_back(JoystickBase());
     out.push_back(JoystickThumb());
     out.push_back(White());
+    out.push_back(Panel());
     return out;
 }
 

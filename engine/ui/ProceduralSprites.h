@@ -3,6 +3,7 @@
 //   "RankBadge0" .. "RankBadge7"  rank badges, lowest first: a shield with 1..8 chevrons/stars
 //   "JoystickBase", "JoystickThumb"  the on-screen stick's ring and knob
 //   "White"  a plain white square (panels, bars)
+//   "Panel"  a plain dark, see-through square behind light text (labels)
 #include <vector>
 
 #include "engine/ui/Sprite.h"
@@ -15,6 +16,7 @@ SpritePtr RankBadge(int rank);
 SpritePtr JoystickBase();
 SpritePtr JoystickThumb();
 SpritePtr White();
+SpritePtr Panel();
 /// Every sprite above.
 std::vector<SpritePtr> All();
 
