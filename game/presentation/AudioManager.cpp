@@ -18,13 +18,13 @@ struct AudioState {
     uint64_t oneShotsPlayed = 0;
 };
 
-AudioState& State() { return Engine::Device::Current().Local<AudioState>(); }
+AudioState& State(Engine::Device& device = Engine::Device::Current()) { return device.Local<AudioState>(); }
 }  // namespace
 
 AudioManager* AudioManager::GetInstance() { return State().instance.Get(); }
 
 void AudioManager::Awake() {
-    AudioState& state = State();
+    AudioState& state = State(device());
     if (state.instance) return;  // a later manager stays inert
     state.instance = this;
     sceneLoaded_ = device().scenes.sceneLoaded.Subscribe([this](Engine::Scene&) { OnSceneLoaded(); });
