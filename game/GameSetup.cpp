@@ -30,8 +30,11 @@
 #include "game/presentation/PoolParticle.h"
 #include "game/presentation/UIBillboard.h"
 #include "game/ui/DebugGui.h"
+#include "game/ui/DesktopInput.h"
 #include "game/ui/GUILabelFromText.h"
+#include "game/ui/UIJoystick.h"
 #include "matchmaking/Matchmaker.h"
+#include "net/lan/NetworkDiscovery.h"
 
 namespace Ruckmoor {
 
@@ -64,7 +67,10 @@ void RegisterPresentationTypes() {
     UIBillboard::RegisterComponent();
 }
 
+// the joysticks and their desktop input, the debug overlay and text labels
 void RegisterUiTypes() {
+    UIJoystick::RegisterComponent();
+    DesktopInput::RegisterComponent();
     DebugGui::RegisterComponent();
     GUILabelFromText::RegisterComponent();
 }
@@ -81,6 +87,7 @@ void RegisterGameTypes() {
         Encryptor::RegisterComponent();
         GameManager::RegisterComponent();
         NetworkManagerCustom::RegisterComponent();
+        NetworkDiscovery::RegisterComponent();
         Pool::RegisterComponent();
         PoolManager::RegisterComponent();
         RegisterPresentationTypes();
