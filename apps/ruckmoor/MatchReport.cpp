@@ -8,6 +8,7 @@
 #include "game/combat/Player.h"
 #include "game/core/GameManager.h"
 #include "game/core/NetworkManagerCustom.h"
+#include "game/presentation/AudioManager.h"
 #include "game/ui/InputScriptPlayer.h"
 #include "game/ui/UIJoystick.h"
 #include "net/lan/NetworkDiscovery.h"
@@ -74,6 +75,9 @@ nlohmann::json BuildMatchReport(Engine::Device& device, const std::string& mode)
                                             obj->transform().position().z}}});
     }
     report["characters"] = characters;
+    report["audio"] = {{"musicTrack", AudioManager::MusicTrack()},
+                       {"oneShotsPlayed", AudioManager::OneShotsPlayed()},
+                       {"oneShotInstances", AudioManager::OneShotInstances()}};
     if (const nlohmann::json network = NetworkSection(mode); !network.is_null()) report["network"] = network;
     if (const InputScriptPlayer* script = InputScriptPlayer::Of(device)) report["input"] = InputReport(device, *script);
     return report;

@@ -6,6 +6,9 @@
 //    "teams": [{"name": "Red", "size": 1, "score": 0}],
 //    "characters": [{"name": "Ada", "team": 0, "health": 10, "owner": 0, "bot": false,
 //                    "position": [x, y, z]}],
+//    "audio": {"musicTrack": 1, "oneShotsPlayed": 12, "oneShotInstances": 4},
+//                                                  (track playing now, -1: none; positional sounds
+//                                                   started; objects in the one-shot pool)
 //    "network": {"mode": "LAN", "path": "discovered", "host": "10.0.0.2", "port": 7777,
 //                "broadcastsSent": 1, "answersSent": 0, "datagramsRefused": 0},  (LAN play)
 //    "network": {"mode": "Online", "path": "joined"|"hosted"|"backup", "host": "…", "port": p,
