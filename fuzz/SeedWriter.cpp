@@ -13,7 +13,10 @@
 #include "game/core/JoinMessage.h"
 #include "matchmaking/Match.h"
 #include "matchmaking/MatchFilter.h"
+#include "net/lan/DiscoveryDatagram.h"
+#include "net/registry/RegistrySoap.h"
 #include "services/MatchmakerService.h"
+#include "services/RegistryService.h"
 
 namespace {
 
@@ -180,6 +183,26 @@ void WriteMatchmaking() {
                                                            "2|1,ratio,0,5|0,name,\"x\"");
 }
 
+// A LAN search and its answer, and a registry publish and fetch with the answers our server gives.
+void WriteLanAndRegistry() {
+    const int64_t app = 0x5255434B4D4F4F52;
+    Write("fuzz_lan_datagram", "broadcast", Ruckmoor::EncodeBroadcast(app));
+    Write("fuzz_lan_datagram", "response", Ruckmoor::EncodeResponse(app, {"192.168.1.5", 7777, "TDM"}));
+    Engine::Device device(Engine::DeviceConfig{.name = "seeds", .manualRealTime = true, .stderrLevel = std::nullopt});
+    Engine::Device::Scope scope(device);
+    Services::RegistryService registry(Services::RegistryConfig{.password = "pw", .operationNamespace = "urn:fuzz"});
+    const std::string publish = Ruckmoor::RegistrySoap::PublishRequest("urn:fuzz", "203.0.113.7:7777", "pw");
+    const std::string fetch = Ruckmoor::RegistrySoap::FetchRequest("urn:fuzz", "pw");
+    Write("fuzz_registry_request", "publish-then-fetch", publish + "\n\n" + fetch);
+    Write("fuzz_registry_answer", "published", registry.Handle(publish, 1).body);
+    Write("fuzz_registry_answer", "fetched", registry.Handle(fetch, 2).body);
+    Write("fuzz_registry_answer", "fault", registry.Handle(Ruckmoor::RegistrySoap::FetchRequest("urn:fuzz", "wrong"), 3).body);
+    Write("fuzz_input_script", "script", std::string("# a minute of play\n0.5 move 0 1\n1.0 aim 1 0\n1.5 key down W\n2.0 key up W\n"
+                                                     "2.5 pointer down 1 200 600\n2.6 pointer move 1 260 600\n2.7 pointer up 1 260 600\n"
+                                                     "3.0 mouse down left 640 300\n3.1 mouse move 700 300\n3.2 mouse up left 700 300\n"
+                                                     "4.0 controller axis leftx -1\n4.5 controller button down a\n5.0 move 0 0\n"));
+}
+
 void WriteFiles() {
     Write("fuzz_http_request", "get", std::string("GET /ip HTTP/1.1\r\nHost: lookup.example\r\nUser-Agent: ruckmoor\r\n"
                                                   "Accept: */*\r\n\r\n"));
@@ -220,6 +243,7 @@ int main(int argc, char** argv) {
     WriteSessions();
     WriteJoinMessages();
     WriteMatchmaking();
+    WriteLanAndRegistry();
     WriteFiles();
     return 0;
 }

@@ -4,6 +4,7 @@
 // cut-off sequences are ill-formed. Repair replaces each maximal ill-formed part with U+FFFD,
 // the practice Unicode recommends, so every reader counts replacements alike.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,13 @@ bool IsValidUtf8(std::string_view text);
 
 /// Length (1..4) of the well-formed sequence starting at `at`, or 0 when none starts there.
 size_t Utf8SequenceLength(std::string_view text, size_t at);
+
+/// The code point of the well-formed sequence at `pos`, advancing `pos` past it; none (and `pos`
+/// unchanged) where the text is ill-formed.
+std::optional<char32_t> NextCodePoint(std::string_view text, size_t& pos);
+
+/// Appends the UTF-8 form of `c` [Limit: a code point, not a surrogate].
+void AppendUtf8(std::string& out, char32_t c);
 
 /// `text` with every ill-formed part replaced by U+FFFD; well-formed text comes back unchanged.
 std::string RepairUtf8(std::string_view text);

@@ -14,9 +14,15 @@
 #include "game/core/Enums.h"
 #include "game/core/Team.h"
 
+namespace Engine {
+class Slider;
+class Text;
+}  // namespace Engine
+
 namespace Ruckmoor {
 
 class Player;
+class UIGame;
 
 class GameManager : public Engine::NetComponent {
 public:
@@ -25,6 +31,9 @@ public:
     Engine::Handle<Player> localPlayer;  ///< this device's own character, once it has one
     GameMode gameMode = GameMode::TDM;
     bool friendlyFire = false;
+    Engine::Handle<Engine::Slider> Slider22;  ///< the HUD's health bar of the local player
+    Engine::Handle<Engine::Text> hudText;     ///< the HUD's text of the local player's name
+    Engine::Handle<UIGame> ui;                ///< the HUD of this match scene
     std::vector<Team> teams;
     Engine::ReplicatedList<int32_t> size{this};   ///< characters per team (humans and bots)
     Engine::ReplicatedList<int32_t> score{this};  ///< score per team

@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ProcessHelpers.h"
+#include "ChildProcess.h"
 #include "engine/core/Device.h"
 #include "engine/net/EnetTransport.h"
 #include "engine/net/NetworkManager.h"
@@ -22,14 +22,20 @@
 #include "game/core/NetworkManagerCustom.h"
 #include "game/core/PrefsKeys.h"
 #include "game/ui/MenuDefaults.h"
+#include "tests/FreeLoopbackPort.h"
 
 namespace {
 
-using Testing::FreeUdpPort;
-using Testing::LoopbackConfig;
-using Testing::Process;
-using Testing::Start;
+using Ruckmoor::Testing::ChildProcess;
+using Ruckmoor::Testing::FreeLoopbackUdpPort;
 using Clock = std::chrono::steady_clock;
+
+// Settings that keep every socket of a test run on loopback.
+std::string LoopbackConfig(const std::string& dir) {
+    const std::string file = dir + "loopback.json";
+    std::ofstream(file) << R"({"net.listenAddress": "127.0.0.1", "net.advertiseAddress": "127.0.0.1"})";
+    return file;
+}
 
 struct Scratch {
     std::string dir;
@@ -64,9 +70,9 @@ bool HasCharacterNamed(const nlohmann::json& report, const std::string& name) {
 TEST(HostileProcessTest, FortySilentConnectionsDoNotKeepNineJoinersOut) {
     Scratch scratch("silent");
     const std::string config = LoopbackConfig(scratch.dir);
-    const std::string port = std::to_string(FreeUdpPort());
-    Process host = Start(With(scratch.Game("Host", config), {"--play", "offline", "--port", port, "--seconds", "20"}));
-    ASSERT_GT(host.pid, 0);
+    const std::string port = std::to_string(FreeLoopbackUdpPort());
+    ChildProcess host(With(scratch.Game("Host", config), {"--play", "offline", "--port", port, "--seconds", "20"}));
+    ASSERT_TRUE(host.started());
 
     // peers that complete the transport's handshake, keep answering it, and never say hello
     std::vector<std::unique_ptr<Engine::EnetTransport>> silent;
@@ -96,15 +102,15 @@ TEST(HostileProcessTest, FortySilentConnectionsDoNotKeepNineJoinersOut) {
     }
     EXPECT_EQ(count(Engine::TransportEvent::Kind::Connected), 40);
 
-    std::vector<Process> joiners;
+    std::vector<ChildProcess> joiners;
     for (int i = 1; i <= 9; ++i)
-        joiners.push_back(Start(With(scratch.Game("Joiner" + std::to_string(i), config),
-                                     {"--join", "127.0.0.1:" + port, "--seconds", "26"})));
-    while (!host.Exited() && seconds() < 90) {
+        joiners.emplace_back(With(scratch.Game("Joiner" + std::to_string(i), config),
+                                  {"--join", "127.0.0.1:" + port, "--seconds", "26"}));
+    while (host.running() && seconds() < 90) {
         pollSilent();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    EXPECT_EQ(host.Exited(), std::optional<int>(0));
+    EXPECT_EQ(host.Wait(), 0);
     for (auto& j : joiners) EXPECT_EQ(j.Wait(), 0);
 
     const nlohmann::json report = scratch.Report("Host");
@@ -164,28 +170,26 @@ private:
 TEST(HostileProcessTest, AHostSurvivesAJoinerWhoseNameIsNotTextAndWritesItsReport) {
     Scratch scratch("badname");
     const std::string config = LoopbackConfig(scratch.dir);
-    const int port = FreeUdpPort();
-    Process host = Start(With(scratch.Game("Host", config),
-                              {"--play", "offline", "--port", std::to_string(port), "--seconds", "12"}));
-    ASSERT_GT(host.pid, 0);
+    const int port = FreeLoopbackUdpPort();
+    ChildProcess host(With(scratch.Game("Host", config), {"--play", "offline", "--port", std::to_string(port), "--seconds", "12"}));
+    ASSERT_TRUE(host.started());
     std::this_thread::sleep_for(std::chrono::seconds(1));
     const std::string raw = "Mal\x01lo\xC0\x80ry\xED\xA0\x80\xC3x\n\x1B[2J";
     const std::string cleaned = "Mallo\uFFFD\uFFFDry\uFFFD\uFFFD\uFFFD\uFFFDx[2J";
-    std::optional<Process> late;
+    std::optional<ChildProcess> late;
     {
         HostileJoiner mallory(static_cast<uint16_t>(port));
         const auto start = Clock::now();
-        while (!host.Exited() && Clock::now() - start < std::chrono::seconds(60)) {
+        while (host.running() && Clock::now() - start < std::chrono::seconds(60)) {
             mallory.Frame(raw);
             // a joiner that arrives after the name was set receives it with the character
             if (mallory.sent() && !late && Clock::now() - start > std::chrono::seconds(4))
-                late = Start(With(scratch.Game("Late", config),
-                                  {"--join", "127.0.0.1:" + std::to_string(port), "--seconds", "5"}));
+                late.emplace(With(scratch.Game("Late", config), {"--join", "127.0.0.1:" + std::to_string(port), "--seconds", "5"}));
             std::this_thread::sleep_for(std::chrono::milliseconds(16));
         }
         EXPECT_TRUE(mallory.sent());
     }
-    EXPECT_EQ(host.Exited(), std::optional<int>(0));
+    EXPECT_EQ(host.Wait(), 0);
     ASSERT_TRUE(late.has_value());
     EXPECT_EQ(late->Wait(), 0);
     EXPECT_TRUE(HasCharacterNamed(scratch.Report("Host"), cleaned)) << scratch.Report("Host").dump();
@@ -203,11 +207,11 @@ TEST(HostileProcessTest, TheCommandLineRefusesNumbersThatAreNotFiniteAndNamesTha
         std::vector<std::string> args = {RUCKMOOR_BINARY, "--headless", "--frames", "5", "--speed", "0",
                                          "--prefs", scratch.dir + "prefs.json", "--config", scratch.dir + "none.json"};
         args.insert(args.end(), flag.begin(), flag.end());
-        Process p = Start(args);
-        ASSERT_GT(p.pid, 0);
+        ChildProcess p(args);
+        ASSERT_TRUE(p.started());
         EXPECT_NE(p.Wait(), 0);
     }
-    Process fine = Start({RUCKMOOR_BINARY, "--headless", "--frames", "5", "--speed", "0", "--prefs",
+    ChildProcess fine({RUCKMOOR_BINARY, "--headless", "--frames", "5", "--speed", "0", "--prefs",
                           scratch.dir + "prefs.json", "--config", scratch.dir + "none.json", "--name", "Zoë", "--seconds", "0.5"});
     EXPECT_EQ(fine.Wait(), 0);
 }

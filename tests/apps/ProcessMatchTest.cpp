@@ -7,19 +7,24 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ProcessHelpers.h"
+#include "ChildProcess.h"
+#include "tests/FreeLoopbackPort.h"
+
+using Ruckmoor::Testing::ChildProcess;
 
 namespace {
 
-using Testing::FreeUdpPort;
-using Testing::LoopbackConfig;
-using Testing::Process;
-using Testing::Start;
+// Settings that keep every socket of a test run on loopback.
+std::string LoopbackConfig(const std::string& dir) {
+    const std::string file = dir + "loopback.json";
+    std::ofstream(file) << R"({"net.listenAddress": "127.0.0.1", "net.advertiseAddress": "127.0.0.1"})";
+    return file;
+}
 
 TEST(ProcessMatchTest, OneHostAndThreeJoiningClientsMakeTwoTeamsOfTwo) {
     const std::string dir = ::testing::TempDir() + "ruckmoor-process-" + std::to_string(getpid()) + "/";
     ASSERT_EQ(system(("mkdir -p " + dir).c_str()), 0);
-    const std::string port = std::to_string(FreeUdpPort());
+    const std::string port = std::to_string(Ruckmoor::Testing::FreeLoopbackUdpPort());
     const std::string config = LoopbackConfig(dir);
     auto common = [&](const std::string& who) {
         return std::vector<std::string>{RUCKMOOR_BINARY, "--headless", "--prefs", dir + who + "-prefs.json",
@@ -28,13 +33,13 @@ TEST(ProcessMatchTest, OneHostAndThreeJoiningClientsMakeTwoTeamsOfTwo) {
     };
     auto host = common("Host");
     host.insert(host.end(), {"--play", "offline", "--port", port, "--seconds", "5"});
-    Process h = Start(host);
-    ASSERT_GT(h.pid, 0);
-    std::vector<Process> clients;
+    ChildProcess h(host);
+    ASSERT_TRUE(h.started());
+    std::vector<ChildProcess> clients;
     for (int i = 1; i <= 3; ++i) {
         auto c = common("Client" + std::to_string(i));
         c.insert(c.end(), {"--join", "127.0.0.1:" + port, "--seconds", "7"});
-        clients.push_back(Start(c));
+        clients.emplace_back(c);
     }
     EXPECT_EQ(h.Wait(), 0);
     for (auto& c : clients) EXPECT_EQ(c.Wait(), 0);
@@ -64,9 +69,9 @@ TEST(ProcessMatchTest, AFixedSeedAndFrameTimeRepeatAnOfflineRunExactly) {
     for (int run = 0; run < 2; ++run) {
         const std::string report = dir + "run" + std::to_string(run) + ".json";
         // a fresh store each run, so the random default name is drawn again from the seed
-        Process p = Start({RUCKMOOR_BINARY, "--headless", "--play", "offline", "--seed", "1234", "--frames", "90",
-                           "--speed", "0", "--port", "0", "--prefs", dir + "prefs" + std::to_string(run) + ".json",
-                           "--config", config, "--log-level", "error", "--report", report});
+        ChildProcess p({RUCKMOOR_BINARY, "--headless", "--play", "offline", "--seed", "1234", "--frames", "90",
+                        "--speed", "0", "--port", "0", "--prefs", dir + "prefs" + std::to_string(run) + ".json",
+                        "--config", config, "--log-level", "error", "--report", report});
         ASSERT_EQ(p.Wait(), 0);
         std::ifstream in(report);
         ASSERT_TRUE(in);

@@ -1,6 +1,8 @@
 // The one UTF-8 rule every entry from outside applies, and the bounded JSON reader and writer.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/core/JsonDocument.h"
 #include "engine/core/Utf8.h"
 
@@ -44,6 +46,23 @@ TEST(Utf8, NamesLoseControlCharactersAndKeepEverythingElse) {
     EXPECT_EQ(CleanName("\xC2\x85" "Bo\xC2\xA0" "b"), "Bo\xC2\xA0" "b");  // NEL goes, no-break space stays
     EXPECT_EQ(CleanName("\xC0\x80"), Times(2, kFFFD));
     EXPECT_EQ(CleanName("\x01\x02"), "");
+}
+
+TEST(Utf8, CodePointsComeOutOfWellFormedTextAndGoBackTheSame) {
+    const std::string text = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x99\x82";
+    std::vector<char32_t> points;
+    std::string again;
+    for (size_t pos = 0; pos < text.size();) {
+        const auto c = NextCodePoint(text, pos);
+        ASSERT_TRUE(c.has_value());
+        points.push_back(*c);
+        AppendUtf8(again, *c);
+    }
+    EXPECT_EQ(points, (std::vector<char32_t>{U'a', 0xE9, 0x20AC, 0x1F642}));
+    EXPECT_EQ(again, text);
+    size_t at = 1;
+    EXPECT_FALSE(NextCodePoint("a\xED\xA0\x80", at).has_value());
+    EXPECT_EQ(at, 1u);
 }
 
 TEST(Utf8, PrefixesEndOnACharacterBoundary) {
