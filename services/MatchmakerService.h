@@ -22,7 +22,7 @@ struct MatchmakerLimits {
     size_t maxFiltersPerRequest = 16;      ///< a list request with more is malformed
     size_t maxFilterValueLength = 256;     ///< [Units: bytes] a longer filter value (pattern) is malformed
     /// [Units: bytes compared] a list request stops filtering here and answers with what it has
-    size_t maxFilterWorkPerRequest = 32u << 20;
+    size_t maxFilterWorkPerRequest = 8u << 20;
     size_t maxConnectionsPerAddress = 64;  ///< further connections from one address are closed at once
     double idleTimeout = 30;               ///< [Units: s] a connection that sends nothing is closed
     double lineTimeout = 10;               ///< [Units: s] a line begun must end within this time
