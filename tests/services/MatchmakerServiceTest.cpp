@@ -103,6 +103,22 @@ TEST_F(ServiceFixture, BoundsAndDisconnects) {
     EXPECT_NE(Ask(1, "2|c|\"\",2"), "c|");  // the count of a closed connection starts over
 }
 
+TEST(ServiceLimits, ListFiltersHaveBoundsAndARequestABudget) {
+    Engine::Device device{Engine::DeviceConfig{.stderrLevel = std::nullopt}};
+    Engine::Device::Scope scope{device};
+    auto log = device.log.Capture();
+    MatchmakerService service{MatchmakerLimits{.maxFiltersPerRequest = 2, .maxFilterValueLength = 8, .maxFilterWorkPerRequest = 40}};
+    for (int i = 0; i < 5; ++i) service.HandleLine(1, "2|c|\"\",4|0,name,\"room" + std::to_string(i) + "\"");
+    const std::string rule = "0,name,\"room%\",2";
+    EXPECT_EQ(service.HandleLine(2, "1|a|0,10,0|" + rule), R"(a|1,""|2,""|3,""|4,""|5,"")");
+    EXPECT_EQ(service.HandleLine(2, "1|b|0,10,0|" + rule + "|" + rule + "|" + rule), "b|");  // three rules
+    EXPECT_EQ(service.HandleLine(2, "1|c|0,10,0|0,name,\"room%room%\",2"), "c|");           // a value of 10 bytes
+    // each match costs 10 bytes of comparing per rule: with two rules the budget of 40 is spent
+    // after the third match
+    EXPECT_EQ(service.HandleLine(2, "1|d|0,10,0|" + rule + "|" + rule), R"(d|1,""|2,""|3,"")");
+    EXPECT_TRUE(log->ContainsPrefix(Engine::LogLevel::Warning, "Matchmaker: a match list request reached its work limit"));
+}
+
 TEST(LikeMatches, Wildcards) {
     struct Case { const char* pattern; const char* text; bool match; };
     const Case cases[] = {
