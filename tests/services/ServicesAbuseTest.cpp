@@ -58,33 +58,36 @@ double MillisecondsSince(Clock::time_point t) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
 
+// A service process with the abusers on it for two seconds already.
+struct AbusedService {
+    ServicesProcess process;
+    uint16_t port = 0;
+    std::unique_ptr<Abusers> abusers;
+    AbusedService(const char* subcommand, std::string slowRequest) : process(subcommand) {
+        if (!RaiseDescriptorLimit(8192) || (port = process.ListeningPort()) == 0) return;
+        abusers = std::make_unique<Abusers>(port, std::move(slowRequest));
+        HoldFor(*abusers, 2);
+    }
+    bool ready() const { return abusers && abusers->Connected() == 2000u; }
+};
+
 TEST(ServicesAbuse, TheMatchmakerAnswersWhileTwoThousandIdleAndSixteenSlowConnectionsAreHeld) {
-    ASSERT_TRUE(RaiseDescriptorLimit(8192)) << "this test needs 2,100 descriptors";
-    ServicesProcess process("matchmaker");
-    const uint16_t port = process.ListeningPort();
-    ASSERT_NE(port, 0);
-    Abusers abusers(port, "1|slow|0,10,0|0,name,\"abcdefghijklmnopqrstuvwxyz");
-    ASSERT_EQ(abusers.Connected(), 2000u);
-    HoldFor(abusers, 2);
-    LineClient honest(port, "127.0.0.1");
+    AbusedService service("matchmaker", "1|slow|0,10,0|0,name,\"abcdefghijklmnopqrstuvwxyz");
+    ASSERT_TRUE(service.ready()) << "the service did not start, or 2,100 descriptors are not to be had";
+    LineClient honest(service.port, "127.0.0.1");
     ASSERT_TRUE(honest.connected());
     const auto asked = Clock::now();
     EXPECT_EQ(honest.Ask("1|honest|0,10,0"), "honest|");
     const double ms = MillisecondsSince(asked);
     RecordProperty("answer_ms", std::to_string(ms));
     std::printf("matchmaker answered in %.1f ms under abuse\n", ms);
-    EXPECT_EQ(process.Terminate(), 0);
+    EXPECT_EQ(service.process.Terminate(), 0);
 }
 
 TEST(ServicesAbuse, TheLookupServiceAnswersWhileTwoThousandIdleAndSixteenSlowConnectionsAreHeld) {
-    ASSERT_TRUE(RaiseDescriptorLimit(8192)) << "this test needs 2,100 descriptors";
-    ServicesProcess process("lookup");
-    const uint16_t port = process.ListeningPort();
-    ASSERT_NE(port, 0);
-    Abusers abusers(port, "GET / HTTP/1.1\r\nX-Slow: abcdefghijklmnopqrstuvwxyz");
-    ASSERT_EQ(abusers.Connected(), 2000u);
-    HoldFor(abusers, 2);
-    LineClient honest(port, "127.0.0.1");
+    AbusedService service("lookup", "GET / HTTP/1.1\r\nX-Slow: abcdefghijklmnopqrstuvwxyz");
+    ASSERT_TRUE(service.ready()) << "the service did not start, or 2,100 descriptors are not to be had";
+    LineClient honest(service.port, "127.0.0.1");
     ASSERT_TRUE(honest.connected());
     const auto asked = Clock::now();
     ASSERT_TRUE(honest.Send("GET / HTTP/1.1\r\nHost: lookup\r\n\r\n"));
@@ -94,7 +97,7 @@ TEST(ServicesAbuse, TheLookupServiceAnswersWhileTwoThousandIdleAndSixteenSlowCon
     EXPECT_EQ(answer->substr(0, 15), "HTTP/1.1 200 OK");
     EXPECT_EQ(answer->substr(answer->size() - 9), "127.0.0.1");
     std::printf("lookup answered in %.1f ms under abuse\n", ms);
-    EXPECT_EQ(process.Terminate(), 0);
+    EXPECT_EQ(service.process.Terminate(), 0);
 }
 
 struct RunningMatchmaker {

@@ -102,14 +102,19 @@ struct RawPeer {
     }
 };
 
+// Connects, says hello and acknowledges the scene, as a real client would.
+bool BecomeClient(NetTestWorld& world, RawPeer& peer) {
+    if (!world.StepUntil([&] { peer.Poll(); return peer.Has(TransportEvent::Kind::Connected); })) return false;
+    peer.SendMessage(MessageKind::Hello, HelloMessage{});
+    peer.SendMessage(MessageKind::SceneLoaded, SceneLoadedMessage{0});
+    return world.StepUntil([&] { return world.hostNet().ConnectedClientIds().size() == 2; });
+}
+
 TEST(Robustness, APeerThatKeepsSendingNonsenseIsDisconnected) {
     NetTestWorld world(0);
     ASSERT_TRUE(world.StartHost());
     RawPeer peer(world.hostPort());
-    ASSERT_TRUE(world.StepUntil([&] { peer.Poll(); return peer.Has(TransportEvent::Kind::Connected); }));
-    peer.SendMessage(MessageKind::Hello, HelloMessage{});
-    peer.SendMessage(MessageKind::SceneLoaded, SceneLoadedMessage{0});
-    ASSERT_TRUE(world.StepUntil([&] { return world.hostNet().ConnectedClientIds().size() == 2; }));
+    ASSERT_TRUE(BecomeClient(world, peer));
 
     std::mt19937 rng(99);
     for (int i = 0; i < 30 && !peer.Has(TransportEvent::Kind::Disconnected); ++i) {
@@ -129,10 +134,7 @@ TEST(Robustness, CallsForObjectsThatDoNotExistAreStrikesAndTheirLinesAreThrottle
     NetTestWorld world(0);
     ASSERT_TRUE(world.StartHost());
     RawPeer peer(world.hostPort());
-    ASSERT_TRUE(world.StepUntil([&] { peer.Poll(); return peer.Has(TransportEvent::Kind::Connected); }));
-    peer.SendMessage(MessageKind::Hello, HelloMessage{});
-    peer.SendMessage(MessageKind::SceneLoaded, SceneLoadedMessage{0});
-    ASSERT_TRUE(world.StepUntil([&] { return world.hostNet().ConnectedClientIds().size() == 2; }));
+    ASSERT_TRUE(BecomeClient(world, peer));
     Bytes flood;
     for (int i = 0; i < 3000; ++i) AppendMessage(flood, MessageKind::Call, CallMessage{999, 0, 75840541, {}});
     peer.Send(flood);
