@@ -9,9 +9,8 @@
 #include "engine/app/PresentationComponents.h"
 #include "engine/nav/NavComponents.h"
 #include "engine/nav/NavMesh.h"
+#include "engine/net/NetworkComponents.h"
 #include "engine/net/NetworkManager.h"
-#include "engine/net/NetworkObject.h"
-#include "engine/net/NetworkTransform.h"
 #include "engine/net/RelayTransport.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -21,27 +20,9 @@
 #include "game/core/NetworkManagerCustom.h"
 #include "game/presentation/Pool.h"
 #include "game/presentation/PoolManager.h"
-#include "matchmaking/Matchmaker.h"
+#include "matchmaking/MatchmakingComponents.h"
 
 namespace Ruckmoor {
-
-namespace {
-void RegisterNetworkLoaders() {
-    Engine::ComponentFactory::Register("NetworkObject", [](Engine::SceneObject& obj, const nlohmann::json&,
-                                                           Engine::SceneLoadContext&) {
-        obj.AddComponent<Engine::NetworkObject>();
-    });
-    Engine::ComponentFactory::Register("NetworkTransform", [](Engine::SceneObject& obj, const nlohmann::json& j,
-                                                              Engine::SceneLoadContext&) {
-        obj.AddComponent<Engine::NetworkTransform>().sendRate = Engine::ReadFloat(j, "sendRate", 30);
-    });
-    // the client's own settings (host, port, time-outs) come from the device's settings
-    Engine::ComponentFactory::Register("Matchmaker", [](Engine::SceneObject& obj, const nlohmann::json&,
-                                                        Engine::SceneLoadContext&) {
-        obj.AddComponent<Pairwell::Matchmaker>();
-    });
-}
-}  // namespace
 
 void RegisterGameTypes() {
     static std::once_flag once;
@@ -49,7 +30,8 @@ void RegisterGameTypes() {
         Engine::RegisterPresentationComponents();
         Engine::RegisterPhysicsComponents();
         Engine::RegisterNavComponents();
-        RegisterNetworkLoaders();
+        Engine::RegisterNetworkComponents();
+        Pairwell::RegisterMatchmakingComponents();
         Engine::TemplateRegistry::Register(SoldierTemplate());
         Encryptor::RegisterComponent();
         GameManager::RegisterComponent();
