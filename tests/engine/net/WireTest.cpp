@@ -138,6 +138,39 @@ TEST(TransformState, CompactFormsRoundTripWithinTheirResolution) {
     }
 }
 
+TEST(TransformState, AScaleOfOneTravelsAsAFlagAndOthersAsFloats) {
+    struct Case { const char* name; Vec3 scale; size_t size; };
+    const Case cases[] = {
+        {"unit scale", Vec3(1), 1 + 1 + 4 + 2},
+        {"other scale", Vec3(1, 2, 1), 1 + 1 + 4 + 2 + 12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TransformState s;
+        s.objectId = 5;
+        SetTransformPose(s, Vec3(1, 0, 2), false, QuatFromYaw(30));
+        s.flags |= TransformState::Scale;
+        s.scale = c.scale;
+        Bytes bytes;
+        WireWriter w(bytes);
+        WriteTransformState(w, s);
+        EXPECT_EQ(bytes.size(), c.size);
+        WireReader r(bytes);
+        TransformState back;
+        back.scale = Vec3(7);
+        ASSERT_TRUE(ReadTransformState(r, back));
+        EXPECT_TRUE(back.has(TransformState::Scale));
+        EXPECT_FALSE(back.has(TransformState::UnitScale)) << "readers see the scale itself";
+        EXPECT_EQ(back.scale, c.scale);
+    }
+    // both forms at once is no state
+    const Bytes both{5, TransformState::XZ | TransformState::Scale | TransformState::UnitScale, 0, 0, 0, 0,
+                     0, 0, 0x80, 0x3F, 0, 0, 0x80, 0x3F, 0, 0, 0x80, 0x3F};
+    WireReader r(both);
+    TransformState back;
+    EXPECT_FALSE(ReadTransformState(r, back));
+}
+
 TEST(Messages, FramesSplitAndBrokenFramesStop) {
     Bytes batch;
     ASSERT_TRUE(AppendMessage(batch, MessageKind::Welcome, WelcomeMessage{7}));
