@@ -15,8 +15,7 @@
 #include <string>
 #include <vector>
 
-#include <stb_image.h>
-
+#include "tests/engine/app/PngImage.h"
 #include "tests/engine/app/TestDisplay.h"
 
 extern char** environ;
@@ -56,26 +55,12 @@ ProcessRun RunToEnd(const std::vector<std::string>& args, const std::string& err
     return run;
 }
 
-struct Image {
-    int w = 0, h = 0;
-    std::vector<uint8_t> rgb;
-};
-
-Image Load(const std::string& file) {
-    Image image;
-    int n = 0;
-    unsigned char* data = stbi_load(file.c_str(), &image.w, &image.h, &n, 3);
-    if (data) image.rgb.assign(data, data + static_cast<size_t>(image.w) * image.h * 3);
-    stbi_image_free(data);
-    return image;
-}
-
 TEST(GlesScreenshot, TheMenuLooksTheSameThroughOpenGlEsAsThroughDesktopOpenGl) {
     Engine::Testing::TestDisplay display(1280, 720);
     const std::string dir = ::testing::TempDir() + "ruckmoor-gles-" + std::to_string(getpid()) + "/";
     ASSERT_EQ(system(("mkdir -p " + dir).c_str()), 0);
     std::ofstream(dir + "config.json") << R"({"net.listenAddress": "127.0.0.1", "net.advertiseAddress": "127.0.0.1"})";
-    Image shots[2];
+    Engine::Testing::PngImage shots[2];
     for (int es = 0; es < 2; ++es) {
         const std::string name = es ? "es" : "desktop";
         std::vector<std::string> args{RUCKMOOR_BINARY, "--frames", "10", "--seed", "7", "--screenshot", dir + name + ".png",
@@ -86,18 +71,14 @@ TEST(GlesScreenshot, TheMenuLooksTheSameThroughOpenGlEsAsThroughDesktopOpenGl) {
             GTEST_SKIP() << "no " << name << " window under " << display.how() << ":\n" << run.log;
         ASSERT_EQ(run.exitCode, 0) << run.log;
         EXPECT_EQ(run.log.find("Renderer: OpenGL ES 3") != std::string::npos, es == 1) << run.log;
-        shots[es] = Load(dir + name + ".png");
+        shots[es] = Engine::Testing::PngImage::Load(dir + name + ".png");
         ASSERT_EQ(shots[es].w, 1280) << name;
         ASSERT_EQ(shots[es].h, 720) << name;
     }
     std::set<uint32_t> colours;
-    size_t differing = 0, pixels = shots[0].rgb.size() / 3;
-    for (size_t i = 0; i < shots[0].rgb.size(); i += 3) {
-        const uint8_t* a = &shots[0].rgb[i];
-        const uint8_t* b = &shots[1].rgb[i];
-        colours.insert(uint32_t(a[0]) << 16 | uint32_t(a[1]) << 8 | a[2]);
-        if (std::abs(a[0] - b[0]) > 24 || std::abs(a[1] - b[1]) > 24 || std::abs(a[2] - b[2]) > 24) ++differing;
-    }
+    for (size_t i = 0; i + 2 < shots[0].rgb.size(); i += 3)
+        colours.insert(uint32_t(shots[0].rgb[i]) << 16 | uint32_t(shots[0].rgb[i + 1]) << 8 | shots[0].rgb[i + 2]);
+    const size_t pixels = shots[0].rgb.size() / 3, differing = shots[1].PixelsDifferingFrom(shots[0], 24);
     EXPECT_GT(colours.size(), 100u) << "the menu shows a scene and widgets, not a flat colour";
     // the menu's particles move with the real frame time, so a few hundred pixels may differ
     EXPECT_LT(differing, pixels / 200) << differing << " of " << pixels << " pixels differ under " << display.how();

@@ -5,8 +5,7 @@
 #include <optional>
 #include <string>
 
-#include <stb_image.h>
-
+#include "PngImage.h"
 #include "TestDisplay.h"
 #include "engine/app/Presentation.h"
 #include "engine/core/Device.h"
@@ -23,25 +22,6 @@ using namespace Engine;
 using namespace Engine::Testing;
 
 namespace {
-
-struct Png {
-    int w = 0, h = 0;
-    std::vector<uint8_t> px;
-    glm::ivec3 At(Vec2 screen) const {  // screen: bottom-left origin
-        const int x = static_cast<int>(screen.x), y = h - 1 - static_cast<int>(screen.y);
-        const uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 3];
-        return {p[0], p[1], p[2]};
-    }
-};
-
-Png Load(const std::filesystem::path& file) {
-    Png png;
-    int n = 0;
-    unsigned char* data = stbi_load(file.c_str(), &png.w, &png.h, &n, 3);
-    if (data) png.px.assign(data, data + static_cast<size_t>(png.w) * png.h * 3);
-    stbi_image_free(data);
-    return png;
-}
 
 void AddBox(Device& device, const char* name, Vec3 at, glm::vec4 color) {
     auto& obj = device.CreateObject(name);
@@ -74,7 +54,7 @@ Camera& BuildScene(Device& device) {
 }
 
 struct Shot {
-    Png png;
+    PngImage png;
     std::string renderer;  ///< the context's description the presentation logged
     Vec2 red, blue, ground;  ///< screen points of the red and blue boxes' front faces and the floor
 };
@@ -106,7 +86,7 @@ std::optional<Shot> Shoot(TestDisplay& display, bool gles) {
         device.RunFrame(1.0f / 60);
         Shot shot;
         if (!presentation.screenshotOk()) return shot;
-        shot.png = Load(file);
+        shot.png = PngImage::Load(file);
         std::filesystem::remove(file);
         for (const std::string& line : log->Texts(LogLevel::Info))
             if (line.rfind("Renderer: ", 0) == 0) shot.renderer = line;
@@ -119,7 +99,7 @@ std::optional<Shot> Shoot(TestDisplay& display, bool gles) {
 }
 
 void ExpectTestScene(const Shot& shot) {
-    const Png& png = shot.png;
+    const PngImage& png = shot.png;
     ASSERT_EQ(png.w, 1280) << shot.renderer;
     ASSERT_EQ(png.h, 720);
     const auto red = png.At(shot.red);
@@ -155,14 +135,8 @@ TEST(Screenshot, AnEsContextDrawsTheSameFrameAsTheDesktopOne) {
     if (!desktop || !es) GTEST_SKIP() << "no display: no OpenGL 3.3 and OpenGL ES 3.0 windows under " << display.how();
     EXPECT_EQ(es->renderer.rfind("Renderer: OpenGL ES 3", 0), 0u) << es->renderer;
     ExpectTestScene(*es);
-    ASSERT_EQ(es->png.px.size(), desktop->png.px.size());
-    size_t differing = 0;
-    for (size_t i = 0; i < es->png.px.size(); i += 3)
-        for (size_t c = 0; c < 3; ++c)
-            if (std::abs(es->png.px[i + c] - desktop->png.px[i + c]) > 2) {
-                ++differing;
-                break;
-            }
+    ASSERT_EQ(es->png.rgb.size(), desktop->png.rgb.size());
+    const size_t differing = es->png.PixelsDifferingFrom(desktop->png, 2);
     EXPECT_EQ(differing, 0u) << "pixels that differ between the ES and the desktop frame";
 }
 
