@@ -14,15 +14,51 @@
 #include "engine/net/RelayTransport.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "game/content/EffectTemplates.h"
+#include "game/content/OneShotAudioTemplate.h"
 #include "game/content/SoldierTemplate.h"
 #include "game/core/Encryptor.h"
 #include "game/core/GameManager.h"
 #include "game/core/NetworkManagerCustom.h"
+#include "game/presentation/AudioManager.h"
+#include "game/presentation/DontDestroyManager.h"
+#include "game/presentation/FollowTarget.h"
+#include "game/presentation/ParticleColor.h"
 #include "game/presentation/Pool.h"
 #include "game/presentation/PoolManager.h"
+#include "game/presentation/PoolParticle.h"
+#include "game/presentation/UIBillboard.h"
+#include "game/ui/DebugGui.h"
+#include "game/ui/DesktopInput.h"
+#include "game/ui/GUILabelFromText.h"
+#include "game/ui/UIJoystick.h"
 #include "matchmaking/MatchmakingComponents.h"
+#include "net/lan/NetworkDiscovery.h"
+#include "net/registry/BackupRegistry.h"
 
 namespace Ruckmoor {
+
+namespace {
+// audio, effects, billboards and the follow camera, with the templates they pool
+void RegisterPresentationTypes() {
+    for (const Engine::Template* t : {&OneShotAudioTemplate(), &MuzzleFlashTemplate(), &HitSparksTemplate(), &ExplosionTemplate()})
+        Engine::TemplateRegistry::Register(*t);
+    AudioManager::RegisterComponent();
+    DontDestroyManager::RegisterComponent();
+    FollowTarget::RegisterComponent();
+    ParticleColor::RegisterComponent();
+    PoolParticle::RegisterComponent();
+    UIBillboard::RegisterComponent();
+}
+
+// the joysticks and their desktop input, the debug overlay and text labels
+void RegisterUiTypes() {
+    UIJoystick::RegisterComponent();
+    DesktopInput::RegisterComponent();
+    DebugGui::RegisterComponent();
+    GUILabelFromText::RegisterComponent();
+}
+}  // namespace
 
 void RegisterGameTypes() {
     static std::once_flag once;
@@ -36,14 +72,18 @@ void RegisterGameTypes() {
         Encryptor::RegisterComponent();
         GameManager::RegisterComponent();
         NetworkManagerCustom::RegisterComponent();
+        NetworkDiscovery::RegisterComponent();
         Pool::RegisterComponent();
         PoolManager::RegisterComponent();
+        RegisterPresentationTypes();
+        RegisterUiTypes();
     });
 }
 
 void InstallGameServices(Engine::Device& device) {
     Engine::Device::Scope scope(device);
     device.settings.MarkSecret(Encryptor::kSecretSetting);
+    BackupRegistry::MarkSecrets(device.settings);
     auto& net = device.AddService<Engine::NetworkManager>(device);
     net.SetTransport(std::make_unique<Engine::RelayTransport>(device.settings));
     device.AddService<Engine::PhysicsWorld>();

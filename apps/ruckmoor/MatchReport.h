@@ -5,7 +5,16 @@
 //    "connectedClients": [0, 1],                       (server only)
 //    "teams": [{"name": "Red", "size": 1, "score": 0}],
 //    "characters": [{"name": "Ada", "team": 0, "health": 10, "owner": 0, "bot": false,
-//                    "position": [x, y, z]}]}
+//                    "position": [x, y, z]}],
+//    "audio": {"musicTrack": 1, "oneShotsPlayed": 12, "oneShotInstances": 4},
+//                                                  (track playing now, -1: none; positional sounds
+//                                                   started; objects in the one-shot pool)
+//    "network": {"mode": "LAN", "path": "discovered", "host": "10.0.0.2", "port": 7777,
+//                "broadcastsSent": 1, "answersSent": 0, "datagramsRefused": 0},  (LAN play)
+//    "network": {"mode": "Online", "path": "joined"|"hosted"|"backup", "host": "…", "port": p,
+//                "matchId": "…"|null, "backUpIP": "…"|null, "backUpPort": "…"|null},  (Online play)
+//    "input": {"scriptLines": 9, "eventsApplied": 9,       (when an input script ran)
+//              "joysticks": [{"name": "MoveStick", "position": [0, 1], "isDragging": true}]}}
 #include <filesystem>
 #include <string>
 

@@ -17,6 +17,10 @@
 #include "game/core/Enums.h"
 #include "game/core/NetworkManagerCustom.h"
 #include "game/core/PrefsKeys.h"
+#include "game/presentation/AudioManager.h"
+#include "game/ui/DebugGui.h"
+#include "game/ui/InputScript.h"
+#include "game/ui/InputScriptPlayer.h"
 #include "game/ui/MenuDefaults.h"
 
 namespace {
@@ -33,8 +37,12 @@ void OnSignal(int) { Ruckmoor::RequestStop(); }
 /// Renders through OpenGL ES 3.0 instead of OpenGL 3.3 (the flag --gles sets it for one run).
 constexpr const char* kGlesSetting = "render.gles";
 
+// Longest wait of an Online start from the command line for the menu's first answers (the
+// matchmaking connection, the backup host) [Units: s of real time].
+constexpr float kOnlineSettleLimit = 5.0f;
+
 struct MatchOptions {
-    std::string play;      ///< "offline"
+    std::string play;      ///< "offline", "online" or "lan"
     std::string join;      ///< HOST:PORT
     std::string name;      ///< stored as the player name
     std::string gameMode;  ///< TDM or CTF, stored as the game mode
@@ -57,13 +65,30 @@ bool SplitHostPort(const std::string& text, std::string& host, uint16_t& port) {
     return true;
 }
 
+std::optional<Ruckmoor::NetworkMode> PlayMode(const std::string& play) {
+    if (play == "offline") return Ruckmoor::NetworkMode::Offline;
+    if (play == "lan") return Ruckmoor::NetworkMode::LAN;
+    if (play == "online") return Ruckmoor::NetworkMode::Online;
+    return std::nullopt;
+}
+
+// The menu's and the HUD's music until those screens exist: the menu track now, the match track
+// whenever a match scene has loaded (the audio manager stops the music first, on every load).
+void StartMusic(Engine::Device& device) {
+    Ruckmoor::AudioManager::PlayMusic(0);
+    device.scenes.sceneLoaded.Subscribe([](Engine::Scene& scene) { Ruckmoor::AudioManager::PlayMusic(scene.buildIndex() == 0 ? 0 : 1); });
+}
+
 // The menu's part until the menu screen exists: missing defaults, then the chosen way to play.
-void BeginPlay(Engine::Device& device, const MatchOptions& options) {
+// An Online start is pressed as a player would, once the menu has its first answers.
+void BeginPlay(Engine::Device& device, const MatchOptions& options, bool& onlinePending) {
+    StartMusic(device);
     Ruckmoor::WriteMissingPreferenceDefaults(device.prefs, device.random);
     if (!options.name.empty()) device.prefs.SetString(Ruckmoor::PrefsKeys::playerName, options.name);
-    if (options.play == "offline") {
-        device.prefs.SetInt(Ruckmoor::PrefsKeys::networkMode, static_cast<int>(Ruckmoor::NetworkMode::Offline));
-        Ruckmoor::NetworkManagerCustom::StartMatch(Ruckmoor::NetworkMode::Offline);
+    if (const auto mode = PlayMode(options.play)) {
+        device.prefs.SetInt(Ruckmoor::PrefsKeys::networkMode, static_cast<int>(*mode));
+        if (*mode == Ruckmoor::NetworkMode::Online) onlinePending = true;
+        else Ruckmoor::NetworkManagerCustom::StartMatch(*mode);
     } else if (!options.join.empty()) {
         std::string host;
         uint16_t port = 0;
@@ -72,6 +97,14 @@ void BeginPlay(Engine::Device& device, const MatchOptions& options) {
         if (!session) throw std::runtime_error("there is no session manager to join with");
         session->JoinMatchAt(host, port);
     }
+}
+
+void PressOnlineWhenSettled(Engine::Device& device, bool& onlinePending) {
+    Ruckmoor::NetworkManagerCustom* session = Ruckmoor::NetworkManagerCustom::GetInstance();
+    if (!session) throw std::runtime_error("there is no session manager to play online with");
+    if (!session->OnlineStartSettled() && device.time.realtimeSinceStartup < kOnlineSettleLimit) return;
+    onlinePending = false;
+    Ruckmoor::NetworkManagerCustom::StartMatch(Ruckmoor::NetworkMode::Online);
 }
 
 }  // namespace
@@ -85,9 +118,10 @@ int main(int argc, char** argv) {
     uint64_t seed = 0x5eed;
     std::string prefsPath, configPath, logLevel = "info";
     std::string assets = RUCKMOOR_DEFAULT_ASSETS;
-    std::string screenshot;
+    std::string screenshot, inputScript;
     int width = 1280, height = 720;
     bool gles = false;
+    bool debugOverlay = false;
 
     app.add_flag("--headless", headless, "Run without window, audio or input");
     app.add_option("--seconds", seconds, "Stop after this many seconds of game time")->check(CLI::PositiveNumber);
@@ -103,7 +137,10 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"info", "warning", "error"}));
     app.add_option("--assets", assets, "Folder holding scenes/")->check(CLI::ExistingDirectory);
     MatchOptions match;
-    auto* play = app.add_option("--play", match.play, "Start playing at once: offline")->check(CLI::IsMember({"offline"}));
+    auto* play = app.add_option("--play", match.play,
+                                "Start playing at once: offline, online (list, join or host), or lan (find a host on the "
+                                "local network or host)")
+                     ->check(CLI::IsMember({"offline", "online", "lan"}));
     app.add_option("--join", match.join, "Join the host at HOST:PORT")->excludes(play)->check([](const std::string& v) {
         std::string host;
         uint16_t port = 0;
@@ -118,6 +155,8 @@ int main(int argc, char** argv) {
     app.add_option("--width", width, "Window width, or the screen width of a headless run")->check(CLI::Range(64, 8192));
     app.add_option("--height", height, "Window height, or the screen height of a headless run")->check(CLI::Range(64, 8192));
     app.add_flag("--gles", gles, "Render through an OpenGL ES 3.0 context, as phones do (setting render.gles)");
+    app.add_flag("--debug-overlay", debugOverlay, "Show the box of collected debug messages");
+    app.add_option("--input-script", inputScript, "Replay this script of timed input against game time");
     CLI11_PARSE(app, argc, argv);
 
     if (frames > 0) limits.frames = frames;
@@ -135,10 +174,18 @@ int main(int argc, char** argv) {
     const std::filesystem::path configFile =
         configPath.empty() ? config.prefsFile.parent_path() / "config.json" : std::filesystem::path(configPath);
     device.settings.LoadFile(configFile);
+    if (debugOverlay) device.settings.Set(Ruckmoor::DebugGui::kOverlaySetting, true);
 
     if (!screenshot.empty() && (headless || frames == 0)) {
         device.log.Error("--screenshot needs a window and --frames N");
         return 2;
+    }
+    std::optional<Ruckmoor::InputScript> script;
+    if (!inputScript.empty()) {
+        // every bad line is named before anything runs
+        script = Ruckmoor::InputScript::Load(inputScript);
+        for (const std::string& error : script->errors) device.log.Error("Input script " + inputScript + ": " + error);
+        if (!script->ok()) return 2;
     }
     Ruckmoor::RegisterGameTypes();  // scene-file loaders and templates, the presentation's included
     Engine::PresentationConfig presentationConfig;
@@ -151,6 +198,7 @@ int main(int argc, char** argv) {
         device.log.Error("--screenshot: no window could be opened");
         return 1;
     }
+    if (script) Ruckmoor::InputScriptPlayer::Install(device, presentation, std::move(*script));
     if (match.port >= 0) device.settings.Set(Ruckmoor::NetworkManagerCustom::kPortSetting, match.port);
     if (!match.gameMode.empty())
         device.prefs.SetInt(Ruckmoor::PrefsKeys::gameMode, static_cast<int>(*Ruckmoor::ParseGameMode(match.gameMode)));
@@ -163,8 +211,10 @@ int main(int argc, char** argv) {
     if (!device.scenes.LoadBuildList(std::filesystem::path(assets) / "scenes" / "build.json")) return 1;
     device.scenes.LoadScene(0);
     // frame 1 loads the menu, frame 2 starts its components; play begins before frame 3
+    bool onlinePending = false;
     limits.beforeFrame = [&](uint64_t framesRun) {
-        if (framesRun == 2) BeginPlay(device, match);
+        if (framesRun == 2) BeginPlay(device, match, onlinePending);
+        if (onlinePending) PressOnlineWhenSettled(device, onlinePending);
     };
     const uint64_t ran = presentation.windowed()
                              ? Ruckmoor::RunWindowed(device, limits, presentation,
@@ -172,7 +222,11 @@ int main(int argc, char** argv) {
                                                                         : std::optional<std::filesystem::path>(screenshot))
                              : Ruckmoor::RunHeadless(device, limits);
     device.log.Info("Stopped after " + std::to_string(ran) + " frames");
-    const std::string mode = !match.play.empty() ? "Offline" : !match.join.empty() ? "Join" : "Menu";
+    const std::string mode = match.play == "lan"      ? "LAN"
+                             : match.play == "online" ? "Online"
+                             : !match.play.empty()    ? "Offline"
+                             : !match.join.empty()    ? "Join"
+                                                      : "Menu";
     if (!match.report.empty() && !Ruckmoor::WriteMatchReport(device, mode, match.report)) return 1;
     return presentation.screenshotOk() ? 0 : 1;
 }

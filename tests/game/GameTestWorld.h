@@ -2,6 +2,7 @@
 // A host and N clients running the real game (menu scene, session manager, match scenes from
 // assets/) in one process over loopback, stepped frame by frame with a fixed frame time.
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,10 @@ class GameTestWorld : public Engine::Testing::SteppedWorld {
 public:
     static constexpr float kDt = 1.0f / 30.0f;
 
-    explicit GameTestWorld(int clients, uint64_t seed = 7) : SteppedWorld(kDt, 600) {
+    /// `configure` runs on every device (index 0 is the host) before its menu scene loads.
+    explicit GameTestWorld(int clients, uint64_t seed = 7,
+                           const std::function<void(Engine::Device&, int)>& configure = {})
+        : SteppedWorld(kDt, 600) {
         RegisterGameTypes();
         for (int i = 0; i <= clients; ++i) {
             auto& d = AddDevice(Engine::DeviceConfig{.name = i == 0 ? "host" : "client" + std::to_string(i),
@@ -33,6 +37,7 @@ public:
             d.settings.Set("net.listenAddress", "127.0.0.1");
             d.settings.Set("net.advertiseAddress", "127.0.0.1");
             d.settings.Set("net.connectTimeout", 2.0);
+            if (configure) configure(d, i);
             InstallGameServices(d);
             Boot(d, i == 0 ? "Host" : "Player" + std::to_string(i));
         }
