@@ -1,6 +1,6 @@
 #pragma once
 // Reading and writing the JSON documents the game keeps (scenes, build list, prefs, settings,
-// reports, scripts). Every reader goes through ParseJson, which refuses documents nested deeper
+// reports). Every reader goes through ParseJson, which refuses documents nested deeper
 // than a fixed bound before anything recursive (copies, comparisons, our own readers) walks
 // them; every writer goes through DumpJson, which never throws on stored text.
 #include <cstddef>
