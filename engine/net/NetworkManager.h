@@ -60,8 +60,8 @@ public:
     /// Sent with the connection request; on the server, what each client sent.
     Bytes connectionData;
     const Bytes* ConnectionDataOf(ClientId client) const;
-    /// Server: [Units: s of real time] since the transport last heard anything from a remote
-    /// client; none for the host's own client or when the transport cannot tell.
+    /// Server: [Units: s of real time] since a remote client last answered its transport; none for
+    /// the host's own client or when the transport cannot tell.
     std::optional<double> SecondsSinceHeardFrom(ClientId client) const;
     NetLogLevel logLevel = NetLogLevel::Normal;
     /// Malformed messages (calls for objects that do not exist included) a client may send before

@@ -72,8 +72,8 @@ public:
     virtual TransportStats stats() const = 0;
     /// Largest packet the session may hand to Send on the unreliable channel [Units: bytes].
     virtual size_t unreliablePayloadLimit() const = 0;
-    /// [Units: s of real time] since anything (data or the transport's own keep-alive) came from
-    /// `peer`; none when the transport cannot tell.
+    /// [Units: s of real time] since `peer` last answered (an acknowledgement of data or of the
+    /// transport's own keep-alive); none when the transport cannot tell.
     virtual std::optional<double> SecondsSinceHeard(PeerId /*peer*/) const { return std::nullopt; }
 };
 
