@@ -9,8 +9,36 @@
 #include "game/core/GameManager.h"
 #include "game/presentation/Pool.h"
 #include "game/presentation/PoolManager.h"
+#include "game/core/NetworkManagerCustom.h"
+#include "game/ui/InputScriptPlayer.h"
+#include "game/ui/UIJoystick.h"
+#include "net/lan/NetworkDiscovery.h"
 
 namespace Ruckmoor {
+
+namespace {
+// How the device found or made its match, from the connectivity flow of its mode; null for
+// modes without one.
+nlohmann::json NetworkSection(const std::string& mode) {
+    const NetworkManagerCustom* session = NetworkManagerCustom::GetInstance();
+    if (mode == "LAN" && session)
+        if (const auto* discovery = session->gameObject().GetComponent<NetworkDiscovery>()) return discovery->Report();
+    return nullptr;
+}
+
+// what the script did, and where it left each on-screen stick
+nlohmann::json InputReport(Engine::Device& device, const InputScriptPlayer& script) {
+    nlohmann::json sticks = nlohmann::json::array();
+    for (Engine::SceneObject* obj : device.AllObjects()) {
+        const auto* stick = obj->GetComponent<UIJoystick>();
+        if (!stick) continue;
+        sticks.push_back({{"name", obj->name()},
+                          {"position", {stick->position.x, stick->position.y}},
+                          {"isDragging", stick->isDragging}});
+    }
+    return {{"scriptLines", script.scriptLines()}, {"eventsApplied", script.eventsApplied()}, {"joysticks", sticks}};
+}
+}  // namespace
 
 nlohmann::json BuildMatchReport(Engine::Device& device, const std::string& mode) {
     Engine::Device::Scope scope(device);
@@ -62,6 +90,8 @@ nlohmann::json BuildMatchReport(Engine::Device& device, const std::string& mode)
         if (const Pool* pool = handle.Get())
             pools[prefab->name()] = {{"instances", pool->totalCount()}, {"spawned", pool->spawnCount()}};
     report["pools"] = pools;
+    if (const nlohmann::json network = NetworkSection(mode); !network.is_null()) report["network"] = network;
+    if (const InputScriptPlayer* script = InputScriptPlayer::Of(device)) report["input"] = InputReport(device, *script);
     return report;
 }
 

@@ -16,6 +16,8 @@
 #include "game/GameSetup.h"
 #include "game/core/NetworkManagerCustom.h"
 #include "game/core/PrefsKeys.h"
+#include "game/ui/InputScript.h"
+#include "game/ui/InputScriptPlayer.h"
 #include "game/ui/MenuDefaults.h"
 
 namespace {
@@ -30,7 +32,7 @@ std::optional<Engine::LogLevel> ParseLogLevel(const std::string& text) {
 void OnSignal(int) { Ruckmoor::RequestStop(); }
 
 struct MatchOptions {
-    std::string play;      ///< "offline"
+    std::string play;      ///< "offline" or "lan"
     std::string join;      ///< HOST:PORT
     std::string name;      ///< stored as the player name
     std::string gameMode;  ///< TDM or CTF, stored as the game mode
@@ -53,13 +55,19 @@ bool SplitHostPort(const std::string& text, std::string& host, uint16_t& port) {
     return true;
 }
 
+std::optional<Ruckmoor::NetworkMode> PlayMode(const std::string& play) {
+    if (play == "offline") return Ruckmoor::NetworkMode::Offline;
+    if (play == "lan") return Ruckmoor::NetworkMode::LAN;
+    return std::nullopt;
+}
+
 // The menu's part until the menu screen exists: missing defaults, then the chosen way to play.
 void BeginPlay(Engine::Device& device, const MatchOptions& options) {
     Ruckmoor::WriteMissingPreferenceDefaults(device.prefs, device.random);
     if (!options.name.empty()) device.prefs.SetString(Ruckmoor::PrefsKeys::playerName, options.name);
-    if (options.play == "offline") {
-        device.prefs.SetInt(Ruckmoor::PrefsKeys::networkMode, static_cast<int>(Ruckmoor::NetworkMode::Offline));
-        Ruckmoor::NetworkManagerCustom::StartMatch(Ruckmoor::NetworkMode::Offline);
+    if (const auto mode = PlayMode(options.play)) {
+        device.prefs.SetInt(Ruckmoor::PrefsKeys::networkMode, static_cast<int>(*mode));
+        Ruckmoor::NetworkManagerCustom::StartMatch(*mode);
     } else if (!options.join.empty()) {
         std::string host;
         uint16_t port = 0;
@@ -81,7 +89,7 @@ int main(int argc, char** argv) {
     uint64_t seed = 0x5eed;
     std::string prefsPath, configPath, logLevel = "info";
     std::string assets = RUCKMOOR_DEFAULT_ASSETS;
-    std::string screenshot;
+    std::string screenshot, inputScript;
     int width = 1280, height = 720;
 
     app.add_flag("--headless", headless, "Run without window, audio or input");
@@ -98,7 +106,8 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"info", "warning", "error"}));
     app.add_option("--assets", assets, "Folder holding scenes/")->check(CLI::ExistingDirectory);
     MatchOptions match;
-    auto* play = app.add_option("--play", match.play, "Start playing at once: offline")->check(CLI::IsMember({"offline"}));
+    auto* play = app.add_option("--play", match.play, "Start playing at once: offline, or lan (find a host on the local network or host)")
+                     ->check(CLI::IsMember({"offline", "lan"}));
     app.add_option("--join", match.join, "Join the host at HOST:PORT")->excludes(play)->check([](const std::string& v) {
         std::string host;
         uint16_t port = 0;
@@ -112,6 +121,7 @@ int main(int argc, char** argv) {
     app.add_option("--screenshot", screenshot, "Write the last frame of a windowed run as PNG (with --frames)");
     app.add_option("--width", width, "Window width, or the screen width of a headless run")->check(CLI::Range(64, 8192));
     app.add_option("--height", height, "Window height, or the screen height of a headless run")->check(CLI::Range(64, 8192));
+    app.add_option("--input-script", inputScript, "Replay this script of timed input against game time");
     CLI11_PARSE(app, argc, argv);
 
     if (frames > 0) limits.frames = frames;
@@ -134,6 +144,13 @@ int main(int argc, char** argv) {
         device.log.Error("--screenshot needs a window and --frames N");
         return 2;
     }
+    std::optional<Ruckmoor::InputScript> script;
+    if (!inputScript.empty()) {
+        // every bad line is named before anything runs
+        script = Ruckmoor::InputScript::Load(inputScript);
+        for (const std::string& error : script->errors) device.log.Error("Input script " + inputScript + ": " + error);
+        if (!script->ok()) return 2;
+    }
     Ruckmoor::RegisterGameTypes();  // scene-file loaders and templates, the presentation's included
     Engine::PresentationConfig presentationConfig;
     presentationConfig.headless = headless;
@@ -144,6 +161,7 @@ int main(int argc, char** argv) {
         device.log.Error("--screenshot: no window could be opened");
         return 1;
     }
+    if (script) Ruckmoor::InputScriptPlayer::Install(device, presentation, std::move(*script));
     if (match.port >= 0) device.settings.Set(Ruckmoor::NetworkManagerCustom::kPortSetting, match.port);
     if (!match.gameMode.empty())
         device.prefs.SetInt(Ruckmoor::PrefsKeys::gameMode, static_cast<int>(*Ruckmoor::ParseGameMode(match.gameMode)));
@@ -165,7 +183,7 @@ int main(int argc, char** argv) {
                                                                         : std::optional<std::filesystem::path>(screenshot))
                              : Ruckmoor::RunHeadless(device, limits);
     device.log.Info("Stopped after " + std::to_string(ran) + " frames");
-    const std::string mode = !match.play.empty() ? "Offline" : !match.join.empty() ? "Join" : "Menu";
+    const std::string mode = match.play == "lan" ? "LAN" : !match.play.empty() ? "Offline" : !match.join.empty() ? "Join" : "Menu";
     if (!match.report.empty() && !Ruckmoor::WriteMatchReport(device, mode, match.report)) return 1;
     return presentation.screenshotOk() ? 0 : 1;
 }
