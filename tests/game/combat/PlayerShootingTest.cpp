@@ -239,7 +239,7 @@ TEST(PlayerShootingTest, EveryDeviceShowsTheShotAtTheShootersMuzzle) {
 
 TEST(PlayerShootingTest, ALateJoinerSeesTheHeldWeaponAndTheTurretAtOnce) {
     SoldierWorld world(1, false);
-    Player& host = SoldierWorld::Own(world.host());
+    Player& host = SoldierWorld::OwnInWorldAxes(world.host());
     world.Hold(world.host(), 0.2f, [&] { host.RotateTurret(SoldierWorld::Stick(123.4f)); });
     SoldierWorld::On(world.host(), [&] {
         host.currentBullet = 4;
