@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"TDM", "CTF"}));
     app.add_option("--port", match.port, "Port a host listens on")->check(CLI::Range(0, 65535));
     app.add_option("--report", match.report, "Write a JSON summary of the session and match here at exit");
-    app.add_option("--screenshot", screenshot, "Write the last frame of a windowed run as PNG (with --frames)");
+    app.add_option("--screenshot", screenshot, "Write the last frame of a windowed run as PNG (with --frames or --seconds)");
     app.add_option("--width", width, "Window width, or the screen width of a headless run")->check(CLI::Range(64, 8192));
     app.add_option("--height", height, "Window height, or the screen height of a headless run")->check(CLI::Range(64, 8192));
     app.add_flag("--debug-overlay", debugOverlay, "Show the box of collected debug messages");
@@ -170,8 +170,8 @@ int main(int argc, char** argv) {
     device.settings.LoadFile(configFile);
     if (debugOverlay) device.settings.Set(Ruckmoor::DebugGui::kOverlaySetting, true);
 
-    if (!screenshot.empty() && (headless || frames == 0)) {
-        device.log.Error("--screenshot needs a window and --frames N");
+    if (!screenshot.empty() && (headless || (frames == 0 && seconds == 0))) {
+        device.log.Error("--screenshot needs a window and --frames N or --seconds S");
         return 2;
     }
     std::optional<Ruckmoor::InputScript> script;
