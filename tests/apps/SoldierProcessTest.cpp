@@ -89,7 +89,7 @@ TEST_F(SoldierRun, TheHostCountsAJoinedClientsWalkAndShots) {
     ASSERT_FALSE(walker.is_null()) << Report("Host").dump();
     EXPECT_GT(walker["distanceWalked"].get<double>(), 5) << walker.dump();
     EXPECT_GE(walker["shots"].get<int>(), 2) << walker.dump();
-    EXPECT_GT(walker["turretRotation"].get<int>(), 0) << "the aim to the right reached the host";
+    EXPECT_EQ(walker["refusedShots"], 0) << "an honest client's shots all count";
 }
 
 TEST_F(SoldierRun, AfterAWalkTheChaseCameraShowsTheSoldierFromBehind) {
