@@ -14,7 +14,6 @@
 #include "game/combat/Player.h"
 #include "game/combat/ShotPosition.h"
 #include "game/combat/SoldierStates.h"
-#include "game/core/GameManager.h"
 #include "game/presentation/AudioManager.h"
 #include "game/presentation/PoolManager.h"
 
