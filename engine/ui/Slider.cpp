@@ -51,12 +51,13 @@ void Slider::Paint(UiPainter& painter) const {
     const RectTransform* rt = rectTransform();
     if (!rt) return;
     const Rect r = rt->rect();
-    painter.Fill(*rt, r, color);
+    painter.FillRounded(*rt, r, color, cornerRadius);
     const float t = normalizedValue();
-    if (t > 0) painter.Fill(*rt, Rect{r.x, r.y, r.width * t, r.height}, fillColor);
+    if (t > 0) painter.FillRounded(*rt, Rect{r.x, r.y, r.width * t, r.height}, fillColor, std::min(cornerRadius, r.width * t * 0.5f));
     if (showHandle && interactable) {
-        const float w = r.height * 0.6f;
-        painter.Fill(*rt, Rect{r.x + r.width * t - w * 0.5f, r.y - r.height * 0.15f, w, r.height * 1.3f}, handleColor);
+        const float w = r.height * (cornerRadius > 0 ? 1.3f : 0.6f);  // a round knob on rounded bars
+        painter.FillRounded(*rt, Rect{r.x + r.width * t - w * 0.5f, r.y - r.height * 0.15f, w, r.height * 1.3f}, handleColor,
+                            cornerRadius > 0 ? w * 0.5f : 0);
     }
 }
 

@@ -12,7 +12,7 @@ void Text::Paint(UiPainter& painter) const {
     const RectTransform* rt = rectTransform();
     if (!rt || text.empty()) return;
     const auto lines = richText ? ParseRichText(text, color) : std::vector<TextLine>{TextLine{{TextRun{text, color}}}};
-    painter.DrawText(*rt, rt->rect(), lines, fontSize, alignment);
+    painter.DrawText(*rt, rt->rect(), lines, fontSize, alignment, shadowColor);
 }
 
 }  // namespace Engine
