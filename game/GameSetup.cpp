@@ -21,6 +21,7 @@
 #include "game/core/NetworkManagerCustom.h"
 #include "game/presentation/Pool.h"
 #include "game/presentation/PoolManager.h"
+#include "game/ui/UiTypes.h"
 #include "matchmaking/Matchmaker.h"
 
 namespace Ruckmoor {
@@ -56,6 +57,7 @@ void RegisterGameTypes() {
         NetworkManagerCustom::RegisterComponent();
         Pool::RegisterComponent();
         PoolManager::RegisterComponent();
+        RegisterUiTypes();
     });
 }
 

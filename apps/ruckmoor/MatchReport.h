@@ -5,7 +5,11 @@
 //    "connectedClients": [0, 1],                       (server only)
 //    "teams": [{"name": "Red", "size": 1, "score": 0}],
 //    "characters": [{"name": "Ada", "team": 0, "health": 10, "owner": 0, "bot": false,
-//                    "position": [x, y, z]}]}
+//                    "position": [x, y, z]}],
+//    "hud": {"scores": [0, 0], "sizes": [1, 0], "killCounter": 0, "careerScore": 12, "rankBadge": 2,
+//            "deathText": "..." | null, "spawnDelay": 3 | null, "gameOverText": "..." | null,
+//            "gameOverShown": false},              (what the match scene's HUD shows; null without one)
+//    "menu": {"shown": true, "pressed": "play-offline" | null, "restarted": false}}
 #include <filesystem>
 #include <string>
 

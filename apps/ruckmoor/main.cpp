@@ -17,6 +17,8 @@
 #include "game/core/NetworkManagerCustom.h"
 #include "game/core/PrefsKeys.h"
 #include "game/ui/MenuDefaults.h"
+#include "game/ui/MenuRecord.h"
+#include "game/ui/UIMain.h"
 
 namespace {
 
@@ -30,8 +32,9 @@ std::optional<Engine::LogLevel> ParseLogLevel(const std::string& text) {
 void OnSignal(int) { Ruckmoor::RequestStop(); }
 
 struct MatchOptions {
-    std::string play;      ///< "offline"
-    std::string join;      ///< HOST:PORT
+    std::string play;        ///< "offline"
+    std::string join;        ///< HOST:PORT
+    std::string menuAction;  ///< a play button of the menu: play-offline, play-lan, play-online
     std::string name;      ///< stored as the player name
     std::string gameMode;  ///< TDM or CTF, stored as the game mode
     int port = -1;         ///< listen and connect port
@@ -53,11 +56,14 @@ bool SplitHostPort(const std::string& text, std::string& host, uint16_t& port) {
     return true;
 }
 
-// The menu's part until the menu screen exists: missing defaults, then the chosen way to play.
+// Once the menu has started: play at once as the command line asks, or press a menu button.
 void BeginPlay(Engine::Device& device, const MatchOptions& options) {
     Ruckmoor::WriteMissingPreferenceDefaults(device.prefs, device.random);
-    if (!options.name.empty()) device.prefs.SetString(Ruckmoor::PrefsKeys::playerName, options.name);
-    if (options.play == "offline") {
+    if (const auto mode = Ruckmoor::ParsePlayButtonName(options.menuAction)) {
+        Ruckmoor::UIMain* menu = Ruckmoor::UIMain::Find(device);
+        if (!menu) throw std::runtime_error("--menu-action: the first scene has no main menu");
+        menu->PressPlay(*mode);
+    } else if (options.play == "offline") {
         device.prefs.SetInt(Ruckmoor::PrefsKeys::networkMode, static_cast<int>(Ruckmoor::NetworkMode::Offline));
         Ruckmoor::NetworkManagerCustom::StartMatch(Ruckmoor::NetworkMode::Offline);
     } else if (!options.join.empty()) {
@@ -99,11 +105,15 @@ int main(int argc, char** argv) {
     app.add_option("--assets", assets, "Folder holding scenes/")->check(CLI::ExistingDirectory);
     MatchOptions match;
     auto* play = app.add_option("--play", match.play, "Start playing at once: offline")->check(CLI::IsMember({"offline"}));
-    app.add_option("--join", match.join, "Join the host at HOST:PORT")->excludes(play)->check([](const std::string& v) {
+    auto* join = app.add_option("--join", match.join, "Join the host at HOST:PORT")->excludes(play)->check([](const std::string& v) {
         std::string host;
         uint16_t port = 0;
         return SplitHostPort(v, host, port) ? std::string() : std::string("expected HOST:PORT");
     });
+    app.add_option("--menu-action", match.menuAction, "Press a play button of the menu on its first frame")
+        ->excludes(play)
+        ->excludes(join)
+        ->check(CLI::IsMember({"play-offline", "play-lan", "play-online"}));
     app.add_option("--name", match.name, "Player name (stored)");
     app.add_option("--game-mode", match.gameMode, "Game mode to host (stored): TDM or CTF")
         ->check(CLI::IsMember({"TDM", "CTF"}));
@@ -147,6 +157,8 @@ int main(int argc, char** argv) {
     if (match.port >= 0) device.settings.Set(Ruckmoor::NetworkManagerCustom::kPortSetting, match.port);
     if (!match.gameMode.empty())
         device.prefs.SetInt(Ruckmoor::PrefsKeys::gameMode, static_cast<int>(*Ruckmoor::ParseGameMode(match.gameMode)));
+    // stored before the menu starts, so the menu shows it and a press keeps it
+    if (!match.name.empty()) device.prefs.SetString(Ruckmoor::PrefsKeys::playerName, match.name);
 
     Ruckmoor::InstallGameServices(device);
 

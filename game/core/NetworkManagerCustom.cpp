@@ -16,6 +16,7 @@
 #include "game/core/JoinMessage.h"
 #include "game/core/PrefsKeys.h"
 #include "game/core/SessionFlags.h"
+#include "game/ui/UIGame.h"
 #include "matchmaking/Matchmaker.h"
 
 namespace Ruckmoor {
@@ -220,6 +221,8 @@ void NetworkManagerCustom::OnClientDisconnect(Engine::ClientId clientId) {
         Flags().hideBots = false;  // this device falls back to hosting its own match
         return;
     }
+    if (const GameManager* match = GameManager::GetInstance(); match && match->ui && match->ui->GameOverMenuShown())
+        return;  // the match is over: the disconnect is expected
     if (clientId == 0) {
         CallLater(1.0f, [this] { CreateMatch(); });
         Flags().hideBots = false;
@@ -280,6 +283,17 @@ void NetworkManagerCustom::HostQuit() {
         return;
     }
     if (Engine::NetworkManager* net = device().FindService<Engine::NetworkManager>()) net->Shutdown();
+}
+
+void NetworkManagerCustom::LeaveMatch() {
+    try {
+        if (NetworkManagerCustom* session = GetInstance()) {
+            session->HostQuit();
+            session->device().Destroy(session->gameObject());
+        }
+    } catch (const std::exception& e) {
+        Engine::LogInfo(std::string("Leaving the match: ") + e.what());  // the menu is loaded in any case
+    }
 }
 
 Engine::Bytes NetworkManagerCustom::GetJoinMessage() {
