@@ -55,7 +55,29 @@ void RectTransform::Set(Vec2 anchorMinimum, Vec2 anchorMaximum, Vec2 pivotPoint,
     SetAnchoredPosition(position);
 }
 
+void RectTransform::SetPortraitLayout(const RectLayout& portrait) {
+    if (inPortrait_) {
+        Set(portrait);
+    } else {
+        alternate_ = portrait;
+        hasAlternate_ = true;
+    }
+}
+
+void RectTransform::FollowOrientation() {
+    const Canvas* c = canvas();
+    if (!c || c->renderMode != CanvasRenderMode::ScreenSpaceOverlay) return;
+    const Vec2 size = c->CanvasSize();
+    const bool portrait = size.y > size.x;
+    if (portrait == inPortrait_) return;
+    const RectLayout shown = layout();
+    inPortrait_ = portrait;
+    Set(alternate_);
+    alternate_ = shown;
+}
+
 void RectTransform::ApplyLayout() {
+    if (hasAlternate_) FollowOrientation();
     if (!parentRect()) {
         placed_ = true;  // a root (a canvas) is placed by its own transform, not by anchors
         return;

@@ -44,6 +44,13 @@ void LoadRectTransform(SceneObject& obj, const nlohmann::json& j, SceneLoadConte
     if (!rt) rt = &obj.AddComponent<RectTransform>();
     rt->Set(ReadVec2(j, "anchorMin", rt->anchorMin), ReadVec2(j, "anchorMax", rt->anchorMax), ReadVec2(j, "pivot", rt->pivot),
             ReadVec2(j, "size", rt->sizeDelta), ReadVec2(j, "position", Vec2(0)));
+    if (auto it = j.find("portrait"); it != j.end()) {
+        if (!it->is_object()) throw SceneFileError("field \"portrait\" must be an object");
+        const RectLayout own = rt->layout();  // what the portrait layout leaves out stays as it is
+        rt->SetPortraitLayout({ReadVec2(*it, "anchorMin", own.anchorMin), ReadVec2(*it, "anchorMax", own.anchorMax),
+                               ReadVec2(*it, "pivot", own.pivot), ReadVec2(*it, "size", own.sizeDelta),
+                               ReadVec2(*it, "position", own.position)});
+    }
 }
 
 void ReadGraphic(Graphic& g, const nlohmann::json& j) {
@@ -69,6 +76,7 @@ void LoadText(SceneObject& obj, const nlohmann::json& j, SceneLoadContext&) {
     text.alignment = ReadAlignment(j);
     text.richText = ReadBool(j, "richText", true);
     text.shadowColor = ReadColor(j, "shadow", text.shadowColor);
+    text.shrinkToFit = ReadBool(j, "shrinkToFit", false);
 }
 
 /// The child label of a widget, filling it.

@@ -1,6 +1,7 @@
 #include "game/ui/UIGame.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "engine/anim/Animator.h"
@@ -26,6 +27,11 @@ namespace {
 constexpr const char* kScoreAnimation = "Animation";
 constexpr const char* kBadgePopup = "GameNewFlagPopup";
 
+std::string UpperCase(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
 std::string TeamColor(const Team& team) {
     return Engine::RichTextColorHex(team.material ? team.material->color : glm::vec4(1));
 }
@@ -50,21 +56,22 @@ Engine::Routine UIGame::RunStart() {
     careerScore = ReadCareerScore(device().prefs) - 1;
     UpdateCareerScore();  // adds the 1 back: shows the stored score and its badge
     FlushCareerScore();
+    ShowTeamColors();
     co_await Engine::WaitUntil{[] {
         const GameManager* match = GameManager::GetInstance();
         return match && match->localPlayer.Get() != nullptr;
     }};
-    TintTeams();
     GetSensitivity();
 }
 
-void UIGame::TintTeams() {
+void UIGame::ShowTeamColors() {
     const GameManager* match = GameManager::GetInstance();
     if (!match) return;
-    for (size_t i = 0; i < teamColorImages.size() && i < match->teams.size(); ++i) {
-        Engine::Image* image = teamColorImages[i].Get();
-        const auto& material = match->teams[i].material;
-        if (image && material) image->color = glm::vec4(glm::vec3(material->color), image->color.w);
+    for (size_t i = 0; i < match->teams.size(); ++i) {
+        const Team& team = match->teams[i];
+        Engine::Image* image = i < teamColorImages.size() ? teamColorImages[i].Get() : nullptr;
+        if (image && team.material) image->color = glm::vec4(glm::vec3(team.material->color), image->color.w);
+        if (i < teamNames.size()) SetText(teamNames[i], Engine::EscapeRichText(UpperCase(team.name)));
     }
 }
 

@@ -50,6 +50,8 @@ public:
     Engine::Handle<Engine::SceneObject> deathPanel;
     /// Tinted with the colour of the team of the same index at the start (optional).
     std::vector<Engine::Handle<Engine::Image>> teamColorImages;
+    /// Show the name of the team of the same index (optional).
+    std::vector<Engine::Handle<Engine::Text>> teamNames;
 
     void UpdateCareerScore();
     void SetRankImage(int kills);
@@ -86,7 +88,7 @@ public:
 
 private:
     Engine::Routine RunStart();
-    void TintTeams();
+    void ShowTeamColors();
     void FlushCareerScore();
 
     int careerScore = 0;

@@ -14,6 +14,7 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/LinkOpener.h"
 #include "engine/ui/RateUsDialog.h"
+#include "engine/ui/RichText.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
@@ -71,6 +72,12 @@ void UIMain::FillWidgets() {
     // filled too, so that closing the settings keeps the stored address instead of wiping it
     if (Engine::InputField* server = serverField.Get()) server->SetTextWithoutNotify(prefs.GetString(PrefsKeys::serverAddress));
     if (Engine::Dropdown* mode = gameModeDrop.Get()) mode->SetValueWithoutNotify(prefs.GetInt(PrefsKeys::gameMode, 0));
+    ShowPlayerName();
+}
+
+void UIMain::ShowPlayerName() {
+    if (Engine::Text* label = playerNameText.Get())
+        label->text = Engine::EscapeRichText(device().prefs.GetString(PrefsKeys::playerName));
 }
 
 void UIMain::SetRankImage(int kills) {
@@ -174,6 +181,7 @@ void UIMain::CloseSettings() {
     if (const Engine::Toggle* record = recordToggle.Get()) prefs.SetString(PrefsKeys::recordGame, BoolText(record->isOn()));
     if (const Engine::Dropdown* mode = gameModeDrop.Get()) prefs.SetInt(PrefsKeys::gameMode, mode->value());
     prefs.Save();
+    ShowPlayerName();
 }
 
 void UIMain::OnRecordingSupport(bool supported) {

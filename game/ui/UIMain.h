@@ -45,6 +45,7 @@ public:
     Engine::Handle<Engine::SceneObject> RankingMenu;
     Engine::Handle<Engine::Text> GlobalScore;
     Engine::Handle<Engine::Dropdown> gameModeDrop;  ///< 0 TDM, 1 CTF
+    Engine::Handle<Engine::Text> playerNameText;    ///< the stored name on the main screen
     /// The play buttons by network mode, pressed by PressPlay.
     Engine::Handle<Engine::Button> playButtons[3];
 
@@ -77,6 +78,7 @@ public:
 
 private:
     void FillWidgets();
+    void ShowPlayerName();
     void RecordPress(NetworkMode mode);
     void StartTimeout();
     Engine::Routine Timeout();

@@ -21,7 +21,7 @@ namespace {
 //  "rankImages": [sprite names], "killCounter": [paths], "MainRankImage": path, "RankingMenu": path,
 //  "GlobalScore": path, "aimIndicator": template, "deathText": path, "spawnDelayText": path,
 //  "JoystickFeel": path, "gameOverText": path, "gameOverMenu": path, "gameQuitMenu": path,
-//  "deathPanel": path, "teamColorImages": [paths],
+//  "deathPanel": path, "teamColorImages": [paths], "teamNames": [paths],
 //  "onClick": {"GameQuitMenu" | "CancelQuitMenu" | "Restart" | "Quit": path or [paths]}}
 void LoadHud(Engine::SceneObject& obj, const nlohmann::json& j, Engine::SceneLoadContext& ctx) {
     auto& hud = obj.AddComponent<UIGame>();
@@ -45,6 +45,7 @@ void LoadHud(Engine::SceneObject& obj, const nlohmann::json& j, Engine::SceneLoa
     Engine::ReadReference(j, "gameQuitMenu", ctx, hud.gameQuitMenu);
     Engine::ReadReference(j, "deathPanel", ctx, hud.deathPanel);
     Engine::ReadReferences(j, "teamColorImages", ctx, hud.teamColorImages);
+    Engine::ReadReferences(j, "teamNames", ctx, hud.teamNames);
     BindClicks<UIGame>(j, ctx, hud,
                        {{"GameQuitMenu", &UIGame::GameQuitMenu},
                         {"CancelQuitMenu", &UIGame::CancelQuitMenu},
@@ -54,7 +55,7 @@ void LoadHud(Engine::SceneObject& obj, const nlohmann::json& j, Engine::SceneLoa
 
 // {"type": "UIMain", "loadingWindow": path, "connectionErrorWindow": path (a root with its own
 //  canvas), "recordingButton": path, "nameField": path, "networkDrop": path, "serverField": path,
-//  "musicToggle": path, "volumeSlider": path, "recordToggle": path, "gameModeDrop": path,
+//  "musicToggle": path, "volumeSlider": path, "recordToggle": path, "gameModeDrop": path, "playerNameText": path,
 //  "rankImages": [sprite names], "MainRankImage": path, "RankingMenu": path, "GlobalScore": path,
 //  "onClick": {"PlayOnline" | "PlayLAN" | "PlayOffline" | "CloseSettings" | "RateApp" | "NewGameURL": paths}}
 void LoadMenu(Engine::SceneObject& obj, const nlohmann::json& j, Engine::SceneLoadContext& ctx) {
@@ -69,6 +70,7 @@ void LoadMenu(Engine::SceneObject& obj, const nlohmann::json& j, Engine::SceneLo
     Engine::ReadReference(j, "volumeSlider", ctx, menu.volumeSlider);
     Engine::ReadReference(j, "recordToggle", ctx, menu.recordToggle);
     Engine::ReadReference(j, "gameModeDrop", ctx, menu.gameModeDrop);
+    Engine::ReadReference(j, "playerNameText", ctx, menu.playerNameText);
     menu.rankImages = ReadSprites(j, "rankImages", ctx);
     Engine::ReadReference(j, "MainRankImage", ctx, menu.MainRankImage);
     Engine::ReadReference(j, "RankingMenu", ctx, menu.RankingMenu);
