@@ -21,6 +21,8 @@
 #include "game/core/NetworkManagerCustom.h"
 #include "game/presentation/Pool.h"
 #include "game/presentation/PoolManager.h"
+#include "game/ui/DesktopInput.h"
+#include "game/ui/UIJoystick.h"
 #include "game/ui/UiTypes.h"
 #include "matchmaking/Matchmaker.h"
 
@@ -57,6 +59,8 @@ void RegisterGameTypes() {
         NetworkManagerCustom::RegisterComponent();
         Pool::RegisterComponent();
         PoolManager::RegisterComponent();
+        UIJoystick::RegisterComponent();
+        DesktopInput::RegisterComponent();
         RegisterUiTypes();
     });
 }

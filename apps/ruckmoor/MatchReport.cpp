@@ -5,13 +5,15 @@
 #include "engine/core/Device.h"
 #include "engine/net/NetworkManager.h"
 #include "engine/net/NetworkObject.h"
-#include "game/combat/Player.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "game/combat/Player.h"
 #include "game/core/GameManager.h"
+#include "game/ui/InputScriptPlayer.h"
 #include "game/ui/MenuRecord.h"
 #include "game/ui/StoredValues.h"
 #include "game/ui/UIGame.h"
+#include "game/ui/UIJoystick.h"
 
 namespace Ruckmoor {
 
@@ -45,6 +47,19 @@ nlohmann::json MenuReport(Engine::Device& device) {
     return {{"shown", menu.shown},
             {"pressed", menu.pressed ? nlohmann::json(*menu.pressed) : nlohmann::json(nullptr)},
             {"restarted", menu.restarted}};
+}
+
+// what the script did, and where it left each on-screen stick
+nlohmann::json InputReport(Engine::Device& device, const InputScriptPlayer& script) {
+    nlohmann::json sticks = nlohmann::json::array();
+    for (Engine::SceneObject* obj : device.AllObjects()) {
+        const auto* stick = obj->GetComponent<UIJoystick>();
+        if (!stick) continue;
+        sticks.push_back({{"name", obj->name()},
+                          {"position", {stick->position.x, stick->position.y}},
+                          {"isDragging", stick->isDragging}});
+    }
+    return {{"scriptLines", script.scriptLines()}, {"eventsApplied", script.eventsApplied()}, {"joysticks", sticks}};
 }
 }  // namespace
 
@@ -87,6 +102,7 @@ nlohmann::json BuildMatchReport(Engine::Device& device, const std::string& mode)
     const UIGame* hud = match ? match->ui.Get() : nullptr;
     report["hud"] = hud ? HudReport(*hud) : nlohmann::json(nullptr);
     report["menu"] = MenuReport(device);
+    if (const InputScriptPlayer* script = InputScriptPlayer::Of(device)) report["input"] = InputReport(device, *script);
     return report;
 }
 

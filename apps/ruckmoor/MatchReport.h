@@ -9,7 +9,9 @@
 //    "hud": {"scores": [0, 0], "sizes": [1, 0], "killCounter": 0, "careerScore": 12, "rankBadge": 2,
 //            "deathText": "..." | null, "spawnDelay": 3 | null, "gameOverText": "..." | null,
 //            "gameOverShown": false},              (what the match scene's HUD shows; null without one)
-//    "menu": {"shown": true, "pressed": "play-offline" | null, "restarted": false}}
+//    "menu": {"shown": true, "pressed": "play-offline" | null, "restarted": false},
+//    "input": {"scriptLines": 9, "eventsApplied": 9,       (when an input script ran)
+//              "joysticks": [{"name": "MoveStick", "position": [0, 1], "isDragging": true}]}}
 #include <filesystem>
 #include <string>
 

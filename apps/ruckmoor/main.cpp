@@ -16,6 +16,8 @@
 #include "game/GameSetup.h"
 #include "game/core/NetworkManagerCustom.h"
 #include "game/core/PrefsKeys.h"
+#include "game/ui/InputScript.h"
+#include "game/ui/InputScriptPlayer.h"
 #include "game/ui/MenuDefaults.h"
 #include "game/ui/MenuRecord.h"
 #include "game/ui/UIMain.h"
@@ -87,7 +89,7 @@ int main(int argc, char** argv) {
     uint64_t seed = 0x5eed;
     std::string prefsPath, configPath, logLevel = "info";
     std::string assets = RUCKMOOR_DEFAULT_ASSETS;
-    std::string screenshot;
+    std::string screenshot, inputScript;
     int width = 1280, height = 720;
 
     app.add_flag("--headless", headless, "Run without window, audio or input");
@@ -122,6 +124,7 @@ int main(int argc, char** argv) {
     app.add_option("--screenshot", screenshot, "Write the last frame of a windowed run as PNG (with --frames)");
     app.add_option("--width", width, "Window width, or the screen width of a headless run")->check(CLI::Range(64, 8192));
     app.add_option("--height", height, "Window height, or the screen height of a headless run")->check(CLI::Range(64, 8192));
+    app.add_option("--input-script", inputScript, "Replay this script of timed input against game time");
     CLI11_PARSE(app, argc, argv);
 
     if (frames > 0) limits.frames = frames;
@@ -144,6 +147,13 @@ int main(int argc, char** argv) {
         device.log.Error("--screenshot needs a window and --frames N");
         return 2;
     }
+    std::optional<Ruckmoor::InputScript> script;
+    if (!inputScript.empty()) {
+        // every bad line is named before anything runs
+        script = Ruckmoor::InputScript::Load(inputScript);
+        for (const std::string& error : script->errors) device.log.Error("Input script " + inputScript + ": " + error);
+        if (!script->ok()) return 2;
+    }
     Ruckmoor::RegisterGameTypes();  // scene-file loaders and templates, the presentation's included
     Engine::PresentationConfig presentationConfig;
     presentationConfig.headless = headless;
@@ -154,6 +164,7 @@ int main(int argc, char** argv) {
         device.log.Error("--screenshot: no window could be opened");
         return 1;
     }
+    if (script) Ruckmoor::InputScriptPlayer::Install(device, presentation, std::move(*script));
     if (match.port >= 0) device.settings.Set(Ruckmoor::NetworkManagerCustom::kPortSetting, match.port);
     if (!match.gameMode.empty())
         device.prefs.SetInt(Ruckmoor::PrefsKeys::gameMode, static_cast<int>(*Ruckmoor::ParseGameMode(match.gameMode)));

@@ -3,6 +3,10 @@
 #include <SDL.h>
 #include <backends/imgui_impl_opengl3.h>
 
+#include <utility>
+
+#include "engine/app/GameControllers.h"
+#include "engine/app/InputState.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/OpenAlBackend.h"
 #include "engine/render/Camera.h"
@@ -47,6 +51,7 @@ Presentation::Presentation(Device& device, const PresentationConfig& config) : d
     gui_->MakeCurrent();
     imguiBackend_ = ImGui_ImplOpenGL3_Init("#version 330");
     SetLinkHandler(device, [](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; });
+    controllers_ = std::make_unique<GameControllers>();
     UpdateScreenSize();
 }
 
@@ -57,6 +62,7 @@ Presentation::~Presentation() {
     }
     renderer_.reset();  // GL objects go before their context
     gui_.reset();
+    controllers_.reset();  // before the window, whose end may end SDL
     window_.reset();
 }
 
@@ -65,16 +71,26 @@ void Presentation::UpdateScreenSize() {
     Screen::Of(device_) = Screen{static_cast<int>(size.x), static_cast<int>(size.y)};
 }
 
+Vec2 Presentation::windowSize() const { return window_ ? window_->windowSize() : Screen::Of(device_).size(); }
+Vec2 Presentation::drawableSize() const { return window_ ? window_->drawableSize() : Screen::Of(device_).size(); }
+
+void Presentation::Inject(const SDL_Event& event) { injected_.push_back(event); }
+
 void Presentation::PumpEvents() {
     EventSystem& events = EventSystem::Of(device_);
+    InputState& state = InputState::Of(device_);
+    state.BeginFrame();
     if (window_) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             if (e.type == SDL_QUIT) device_.RequestQuit();
             if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateScreenSize();
-            input_.Translate(e, window_->windowSize(), window_->drawableSize(), events);
+            controllers_->Handle(e);
+            input_.Translate(e, window_->windowSize(), window_->drawableSize(), events, state);
         }
     }
+    beforeInput.Invoke();
+    for (const SDL_Event& e : std::exchange(injected_, {})) input_.Translate(e, windowSize(), drawableSize(), events, state);
     events.Process(device_);
 }
 

@@ -1,5 +1,7 @@
 #include "engine/ui/EventSystem.h"
 
+#include <algorithm>
+
 #include <glm/geometric.hpp>
 
 #include "engine/ui/Canvas.h"
@@ -18,8 +20,17 @@ void EventSystem::PointerUp(int pointerId, Vec2 position) { queue_.push_back({Ki
 void EventSystem::TextInput(std::string utf8) { queue_.push_back({Kind::Text, 0, {}, std::move(utf8)}); }
 void EventSystem::KeyDown(int key) { queue_.push_back({Kind::Key, 0, {}, {}, key}); }
 
+void EventSystem::AddPointerSource(IPointerSource* source) {
+    if (std::find(sources_.begin(), sources_.end(), source) == sources_.end()) sources_.push_back(source);
+}
+void EventSystem::RemovePointerSource(IPointerSource* source) { std::erase(sources_, source); }
+
 void EventSystem::Process(Device& device) {
     for (Canvas* c : CanvasRegistry::Of(device).canvases) c->UpdateLayout();
+    for (IPointerSource* source : std::vector<IPointerSource*>(sources_)) {
+        if (std::find(sources_.begin(), sources_.end(), source) == sources_.end()) continue;  // removed by another
+        device.Guarded("Pointer source", nullptr, [&] { source->QueuePointerInput(*this); });
+    }
     while (!queue_.empty()) {
         const Input input = std::move(queue_.front());
         queue_.pop_front();

@@ -6,6 +6,10 @@
 // `dragThreshold` begins a drag on the element's drag receiver, and every later move drags it;
 // the release ends the drag, raises pointer up and, over the pressed object, a click. Each
 // pointer is tracked on its own, so two thumbs can hold two joysticks at once.
+//
+// Pointer sources (keys, game controllers, replays) press widgets like a finger would: each input
+// phase asks them for their pointer input after the platform's own is queued and the layout is
+// current, so what they press is where it is drawn this frame.
 #include <deque>
 #include <map>
 #include <optional>
@@ -18,7 +22,14 @@
 namespace Engine {
 
 class Canvas;
+class EventSystem;
 class Graphic;
+
+struct IPointerSource {
+    virtual ~IPointerSource() = default;
+    /// Queues this frame's pointer input (virtual pointer ids, see PointerEvents.h).
+    virtual void QueuePointerInput(EventSystem& events) = 0;
+};
 
 class EventSystem {
 public:
@@ -32,6 +43,9 @@ public:
     void PointerUp(int pointerId, Vec2 position);
     void TextInput(std::string utf8);
     void KeyDown(int key);
+    /// Registered sources are asked in the order they were added; remove one before it dies.
+    void AddPointerSource(IPointerSource* source);
+    void RemovePointerSource(IPointerSource* source);
 
     /// Handles the queued input (the input phase of the frame).
     void Process(Device& device);
@@ -63,6 +77,7 @@ private:
     void HandleKeyboard(const Input& input);
 
     std::deque<Input> queue_;
+    std::vector<IPointerSource*> sources_;
     std::map<int, PointerEventData> pointers_;
     Handle<SceneObject> selected_;
 };

@@ -12,6 +12,8 @@ class Camera;
 
 /// Id of the mouse pointer; touches use their finger index (0, 1, ...).
 constexpr int kMousePointerId = -1;
+/// Pointers that no hand holds (keys, game controllers, replays) take ids from this one down.
+constexpr int kFirstVirtualPointerId = -2;
 
 struct PointerEventData {
     int pointerId = kMousePointerId;

@@ -2,6 +2,8 @@
 // Sprites drawn in code, so the repository carries no binary art.
 //   "RankBadge0" .. "RankBadge7"  rank badges, lowest first: a shield with 1..8 chevrons/stars
 //   "JoystickBase", "JoystickThumb"  the on-screen stick's ring and knob
+//   "JoystickMoveBase", "JoystickMoveThumb"  the move stick: a dark pad with four arrows, a steel knob
+//   "JoystickAimBase", "JoystickAimThumb"    the aim stick: a pad with sight marks, a red knob with a cross
 //   "White"  a plain white square (panels, bars)
 #include <vector>
 
@@ -14,6 +16,10 @@ constexpr int kRankBadgeCount = 8;
 SpritePtr RankBadge(int rank);
 SpritePtr JoystickBase();
 SpritePtr JoystickThumb();
+SpritePtr JoystickMoveBase();
+SpritePtr JoystickMoveThumb();
+SpritePtr JoystickAimBase();
+SpritePtr JoystickAimThumb();
 SpritePtr White();
 /// Every sprite above.
 std::vector<SpritePtr> All();

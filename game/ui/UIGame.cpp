@@ -19,6 +19,7 @@
 #include "game/core/Team.h"
 #include "game/ui/RankTable.h"
 #include "game/ui/StoredValues.h"
+#include "game/ui/UIJoystick.h"
 #include "game/ui/UIRestartButton.h"
 
 namespace Ruckmoor {
@@ -115,8 +116,7 @@ void UIGame::ShowTeams(const std::vector<int32_t>& sizes, const std::vector<int3
 
 void UIGame::ToggleControls(bool state) {
     for (const auto& joystick : controls)
-        if (auto* c = dynamic_cast<Engine::Component*>(Engine::FindObjectById(joystick.id())))
-            c->gameObject().SetActive(state);
+        if (UIJoystick* stick = joystick.Get()) stick->gameObject().SetActive(state);
 }
 
 void UIGame::SetDeathText(const std::string& playerName, const Team& team) {

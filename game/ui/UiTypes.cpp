@@ -10,6 +10,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "game/ui/UIGame.h"
+#include "game/ui/UIJoystick.h"
 #include "game/ui/UIMain.h"
 #include "game/ui/UiBindings.h"
 
@@ -17,7 +18,7 @@ namespace Ruckmoor {
 
 namespace {
 
-// {"type": "UIGame", "teamSize": [paths], "teamScore": [paths], "FlagAnimation": path,
+// {"type": "UIGame", "controls": [move stick, aim stick], "teamSize": [paths], "teamScore": [paths], "FlagAnimation": path,
 //  "rankImages": [sprite names], "killCounter": [paths], "MainRankImage": path, "RankingMenu": path,
 //  "GlobalScore": path, "aimIndicator": template, "deathText": path, "spawnDelayText": path,
 //  "JoystickFeel": path, "gameOverText": path, "gameOverMenu": path, "gameQuitMenu": path,
@@ -25,6 +26,7 @@ namespace {
 //  "onClick": {"GameQuitMenu" | "CancelQuitMenu" | "Restart" | "Quit": path or [paths]}}
 void LoadHud(Engine::SceneObject& obj, const nlohmann::json& j, Engine::SceneLoadContext& ctx) {
     auto& hud = obj.AddComponent<UIGame>();
+    Engine::ReadReferences(j, "controls", ctx, hud.controls);
     Engine::ReadReferences(j, "teamSize", ctx, hud.teamSize);
     Engine::ReadReferences(j, "teamScore", ctx, hud.teamScore);
     Engine::ReadReference(j, "FlagAnimation", ctx, hud.FlagAnimation);
