@@ -113,6 +113,9 @@ void NetworkManagerCustom::OnDestroy() {
             relay->OnServerPrepared.Unsubscribe(preparedSub_);
             relay->errorHook = nullptr;
         }
+        // the session outlives this object: it must not call back into it for the characters
+        for (const Engine::Template* t : playerTemplates)
+            if (t && net->FindInstanceHandler(t->id()) == this) net->RemoveInstanceHandler(t->id());
         // leaving a match destroys the session manager, which ends any running session
         if (net->IsListening()) net->Shutdown();
     }
@@ -212,6 +215,10 @@ void NetworkManagerCustom::OnClientConnect(Engine::ClientId clientId) {
 }
 
 void NetworkManagerCustom::OnClientDisconnect(Engine::ClientId clientId) {
+    // The match is over: the disconnect is expected. Checked first because a client hears that
+    // its host went only after its own session has ended, when it no longer counts as connected.
+    if (const GameManager* match = GameManager::GetInstance(); match && match->ui && match->ui->GameOverMenuShown())
+        return;
     Engine::NetworkManager& net = Session();
     if (clientId == 0 && !net.IsConnectedClient()) {
         Engine::LogInfo(
@@ -221,8 +228,6 @@ void NetworkManagerCustom::OnClientDisconnect(Engine::ClientId clientId) {
         Flags().hideBots = false;  // this device falls back to hosting its own match
         return;
     }
-    if (const GameManager* match = GameManager::GetInstance(); match && match->ui && match->ui->GameOverMenuShown())
-        return;  // the match is over: the disconnect is expected
     if (clientId == 0) {
         CallLater(1.0f, [this] { CreateMatch(); });
         Flags().hideBots = false;

@@ -51,6 +51,14 @@ void PlayState(Engine::Component* component, const char* state) {
 }
 }  // namespace
 
+void UIGame::Awake() {
+    // the slider's handler, bound here as the scene binds the buttons'
+    if (Engine::Slider* feel = JoystickFeel.Get())
+        feel->onValueChanged.Subscribe([h = Engine::Handle<UIGame>(this)](float) {
+            if (UIGame* hud = h.Get()) hud->SetSensitive();
+        });
+}
+
 void UIGame::Start() { StartRoutine(RunStart()); }
 
 Engine::Routine UIGame::RunStart() {

@@ -83,6 +83,7 @@ public:
     int KillCount() const;
     bool GameOverMenuShown() const;
 
+    void Awake() override;
     void Start() override;
     void OnDestroy() override;
 

@@ -35,6 +35,12 @@ bool IsBlank(const std::string& text) {
 }
 
 const char* BoolText(bool value) { return value ? "True" : "False"; }
+
+Engine::SceneObject& RootOf(Engine::SceneObject& object) {
+    Engine::SceneObject* root = &object;
+    while (root->parent()) root = root->parent();
+    return *root;
+}
 }  // namespace
 
 UIMain* UIMain::Find(Engine::Device& device) {
@@ -49,6 +55,7 @@ void UIMain::Start() {
     } catch (const std::exception& e) {
         Engine::LogError(std::string("Menu: the default settings could not all be written: ") + e.what());
     }
+    RemoveEarlierNotices();
     SetRankImage(ReadCareerScore(device().prefs));
     FillWidgets();
     if (const Engine::Toggle* music = musicToggle.Get()) OnMusicChanged(music->isOn());
@@ -57,6 +64,14 @@ void UIMain::Start() {
     OnRecordingSupport(false);
     const auto* presentation = device().FindService<Engine::Presentation>();
     if (presentation && presentation->windowed()) MenuRecord::Of(device()).shown = true;
+}
+
+void UIMain::RemoveEarlierNotices() {
+    Engine::SceneObject* window = connectionErrorWindow.Get();
+    if (!window) return;
+    Engine::SceneObject& root = RootOf(*window);
+    for (Engine::SceneObject* o : device().RootObjects())
+        if (o != &root && o->survivesSceneLoad() && o->name() == root.name()) device().Destroy(*o);
 }
 
 void UIMain::FillWidgets() {
@@ -166,9 +181,7 @@ void UIMain::ShowConnectionError(const std::string& message) {
     if (auto* text = window->GetComponentInChildren<Engine::Text>(true)) text->text = message;
     window->SetActive(true);
     // the match scene replaces the menu a moment later: the notice stays over it until closed
-    Engine::SceneObject* root = window;
-    while (root->parent()) root = root->parent();
-    root->DontDestroyOnLoad();
+    RootOf(*window).DontDestroyOnLoad();
 }
 
 void UIMain::CloseSettings() {

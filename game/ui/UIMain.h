@@ -77,6 +77,8 @@ public:
     void OnDestroy() override;
 
 private:
+    /// A notice carried over an earlier match goes when the menu brings its own.
+    void RemoveEarlierNotices();
     void FillWidgets();
     void ShowPlayerName();
     void RecordPress(NetworkMode mode);
