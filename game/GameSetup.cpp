@@ -15,16 +15,23 @@
 #include "engine/net/RelayTransport.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "game/content/EffectTemplates.h"
+#include "game/content/OneShotAudioTemplate.h"
 #include "game/content/SoldierTemplate.h"
 #include "game/core/Encryptor.h"
 #include "game/core/GameManager.h"
 #include "game/core/NetworkManagerCustom.h"
+#include "game/presentation/AudioManager.h"
+#include "game/presentation/DontDestroyManager.h"
+#include "game/presentation/FollowTarget.h"
+#include "game/presentation/ParticleColor.h"
 #include "game/presentation/Pool.h"
 #include "game/presentation/PoolManager.h"
-#include "game/ui/DesktopInput.h"
-#include "game/ui/UIJoystick.h"
+#include "game/presentation/PoolParticle.h"
+#include "game/presentation/UIBillboard.h"
 #include "game/ui/UiTypes.h"
 #include "matchmaking/Matchmaker.h"
+#include "net/lan/NetworkDiscovery.h"
 
 namespace Ruckmoor {
 
@@ -44,6 +51,18 @@ void RegisterNetworkLoaders() {
         obj.AddComponent<Pairwell::Matchmaker>();
     });
 }
+
+// audio, effects, billboards and the follow camera, with the templates they pool
+void RegisterPresentationTypes() {
+    for (const Engine::Template* t : {&OneShotAudioTemplate(), &MuzzleFlashTemplate(), &HitSparksTemplate(), &ExplosionTemplate()})
+        Engine::TemplateRegistry::Register(*t);
+    AudioManager::RegisterComponent();
+    DontDestroyManager::RegisterComponent();
+    FollowTarget::RegisterComponent();
+    ParticleColor::RegisterComponent();
+    PoolParticle::RegisterComponent();
+    UIBillboard::RegisterComponent();
+}
 }  // namespace
 
 void RegisterGameTypes() {
@@ -57,10 +76,10 @@ void RegisterGameTypes() {
         Encryptor::RegisterComponent();
         GameManager::RegisterComponent();
         NetworkManagerCustom::RegisterComponent();
+        NetworkDiscovery::RegisterComponent();
         Pool::RegisterComponent();
         PoolManager::RegisterComponent();
-        UIJoystick::RegisterComponent();
-        DesktopInput::RegisterComponent();
+        RegisterPresentationTypes();
         RegisterUiTypes();
     });
 }

@@ -9,11 +9,14 @@
 #include "engine/ui/Text.h"
 #include "game/combat/Player.h"
 #include "game/core/GameManager.h"
+#include "game/core/NetworkManagerCustom.h"
+#include "game/presentation/AudioManager.h"
 #include "game/ui/InputScriptPlayer.h"
 #include "game/ui/MenuRecord.h"
 #include "game/ui/StoredValues.h"
 #include "game/ui/UIGame.h"
 #include "game/ui/UIJoystick.h"
+#include "net/lan/NetworkDiscovery.h"
 
 namespace Ruckmoor {
 
@@ -47,6 +50,15 @@ nlohmann::json MenuReport(Engine::Device& device) {
     return {{"shown", menu.shown},
             {"pressed", menu.pressed ? nlohmann::json(*menu.pressed) : nlohmann::json(nullptr)},
             {"restarted", menu.restarted}};
+}
+
+// How the device found or made its match, from the connectivity flow of its mode; null for
+// modes without one.
+nlohmann::json NetworkSection(const std::string& mode) {
+    const NetworkManagerCustom* session = NetworkManagerCustom::GetInstance();
+    if (mode == "LAN" && session)
+        if (const auto* discovery = session->gameObject().GetComponent<NetworkDiscovery>()) return discovery->Report();
+    return nullptr;
 }
 
 // what the script did, and where it left each on-screen stick
@@ -102,6 +114,10 @@ nlohmann::json BuildMatchReport(Engine::Device& device, const std::string& mode)
     const UIGame* hud = match ? match->ui.Get() : nullptr;
     report["hud"] = hud ? HudReport(*hud) : nlohmann::json(nullptr);
     report["menu"] = MenuReport(device);
+    report["audio"] = {{"musicTrack", AudioManager::MusicTrack()},
+                       {"oneShotsPlayed", AudioManager::OneShotsPlayed()},
+                       {"oneShotInstances", AudioManager::OneShotInstances()}};
+    if (const nlohmann::json network = NetworkSection(mode); !network.is_null()) report["network"] = network;
     if (const InputScriptPlayer* script = InputScriptPlayer::Of(device)) report["input"] = InputReport(device, *script);
     return report;
 }

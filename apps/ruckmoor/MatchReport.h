@@ -10,6 +10,11 @@
 //            "deathText": "..." | null, "spawnDelay": 3 | null, "gameOverText": "..." | null,
 //            "gameOverShown": false},              (what the match scene's HUD shows; null without one)
 //    "menu": {"shown": true, "pressed": "play-offline" | null, "restarted": false},
+//    "audio": {"musicTrack": 1, "oneShotsPlayed": 12, "oneShotInstances": 4},
+//                                                  (track playing now, -1: none; positional sounds
+//                                                   started; objects in the one-shot pool)
+//    "network": {"mode": "LAN", "path": "discovered", "host": "10.0.0.2", "port": 7777,
+//                "broadcastsSent": 1, "answersSent": 0, "datagramsRefused": 0},  (LAN play)
 //    "input": {"scriptLines": 9, "eventsApplied": 9,       (when an input script ran)
 //              "joysticks": [{"name": "MoveStick", "position": [0, 1], "isDragging": true}]}}
 #include <filesystem>

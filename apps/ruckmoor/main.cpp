@@ -16,6 +16,7 @@
 #include "game/GameSetup.h"
 #include "game/core/NetworkManagerCustom.h"
 #include "game/core/PrefsKeys.h"
+#include "game/ui/DebugGui.h"
 #include "game/ui/InputScript.h"
 #include "game/ui/InputScriptPlayer.h"
 #include "game/ui/MenuDefaults.h"
@@ -34,7 +35,7 @@ std::optional<Engine::LogLevel> ParseLogLevel(const std::string& text) {
 void OnSignal(int) { Ruckmoor::RequestStop(); }
 
 struct MatchOptions {
-    std::string play;        ///< "offline"
+    std::string play;        ///< "offline" or "lan"
     std::string join;        ///< HOST:PORT
     std::string menuAction;  ///< a play button of the menu: play-offline, play-lan, play-online
     std::string name;      ///< stored as the player name
@@ -58,16 +59,22 @@ bool SplitHostPort(const std::string& text, std::string& host, uint16_t& port) {
     return true;
 }
 
+std::optional<Ruckmoor::NetworkMode> PlayMode(const std::string& play) {
+    if (play == "offline") return Ruckmoor::NetworkMode::Offline;
+    if (play == "lan") return Ruckmoor::NetworkMode::LAN;
+    return std::nullopt;
+}
+
 // Once the menu has started: play at once as the command line asks, or press a menu button.
 void BeginPlay(Engine::Device& device, const MatchOptions& options) {
     Ruckmoor::WriteMissingPreferenceDefaults(device.prefs, device.random);
-    if (const auto mode = Ruckmoor::ParsePlayButtonName(options.menuAction)) {
+    if (const auto button = Ruckmoor::ParsePlayButtonName(options.menuAction)) {
         Ruckmoor::UIMain* menu = Ruckmoor::UIMain::Find(device);
         if (!menu) throw std::runtime_error("--menu-action: the first scene has no main menu");
-        menu->PressPlay(*mode);
-    } else if (options.play == "offline") {
-        device.prefs.SetInt(Ruckmoor::PrefsKeys::networkMode, static_cast<int>(Ruckmoor::NetworkMode::Offline));
-        Ruckmoor::NetworkManagerCustom::StartMatch(Ruckmoor::NetworkMode::Offline);
+        menu->PressPlay(*button);
+    } else if (const auto mode = PlayMode(options.play)) {
+        device.prefs.SetInt(Ruckmoor::PrefsKeys::networkMode, static_cast<int>(*mode));
+        Ruckmoor::NetworkManagerCustom::StartMatch(*mode);
     } else if (!options.join.empty()) {
         std::string host;
         uint16_t port = 0;
@@ -91,6 +98,7 @@ int main(int argc, char** argv) {
     std::string assets = RUCKMOOR_DEFAULT_ASSETS;
     std::string screenshot, inputScript;
     int width = 1280, height = 720;
+    bool debugOverlay = false;
 
     app.add_flag("--headless", headless, "Run without window, audio or input");
     app.add_option("--seconds", seconds, "Stop after this many seconds of game time")->check(CLI::PositiveNumber);
@@ -106,7 +114,8 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"info", "warning", "error"}));
     app.add_option("--assets", assets, "Folder holding scenes/")->check(CLI::ExistingDirectory);
     MatchOptions match;
-    auto* play = app.add_option("--play", match.play, "Start playing at once: offline")->check(CLI::IsMember({"offline"}));
+    auto* play = app.add_option("--play", match.play, "Start playing at once: offline, or lan (find a host on the local network or host)")
+                     ->check(CLI::IsMember({"offline", "lan"}));
     auto* join = app.add_option("--join", match.join, "Join the host at HOST:PORT")->excludes(play)->check([](const std::string& v) {
         std::string host;
         uint16_t port = 0;
@@ -124,6 +133,7 @@ int main(int argc, char** argv) {
     app.add_option("--screenshot", screenshot, "Write the last frame of a windowed run as PNG (with --frames)");
     app.add_option("--width", width, "Window width, or the screen width of a headless run")->check(CLI::Range(64, 8192));
     app.add_option("--height", height, "Window height, or the screen height of a headless run")->check(CLI::Range(64, 8192));
+    app.add_flag("--debug-overlay", debugOverlay, "Show the box of collected debug messages");
     app.add_option("--input-script", inputScript, "Replay this script of timed input against game time");
     CLI11_PARSE(app, argc, argv);
 
@@ -142,6 +152,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path configFile =
         configPath.empty() ? config.prefsFile.parent_path() / "config.json" : std::filesystem::path(configPath);
     device.settings.LoadFile(configFile);
+    if (debugOverlay) device.settings.Set(Ruckmoor::DebugGui::kOverlaySetting, true);
 
     if (!screenshot.empty() && (headless || frames == 0)) {
         device.log.Error("--screenshot needs a window and --frames N");
@@ -188,7 +199,7 @@ int main(int argc, char** argv) {
                                                                         : std::optional<std::filesystem::path>(screenshot))
                              : Ruckmoor::RunHeadless(device, limits);
     device.log.Info("Stopped after " + std::to_string(ran) + " frames");
-    const std::string mode = !match.play.empty() ? "Offline" : !match.join.empty() ? "Join" : "Menu";
+    const std::string mode = match.play == "lan" ? "LAN" : !match.play.empty() ? "Offline" : !match.join.empty() ? "Join" : "Menu";
     if (!match.report.empty() && !Ruckmoor::WriteMatchReport(device, mode, match.report)) return 1;
     return presentation.screenshotOk() ? 0 : 1;
 }

@@ -17,6 +17,7 @@
 #include "game/core/NetworkManagerCustom.h"
 #include "game/core/PrefsKeys.h"
 #include "game/core/Team.h"
+#include "game/presentation/AudioManager.h"
 #include "game/ui/RankTable.h"
 #include "game/ui/StoredValues.h"
 #include "game/ui/UIJoystick.h"
@@ -71,6 +72,7 @@ Engine::Routine UIGame::RunStart() {
         return match && match->localPlayer.Get() != nullptr;
     }};
     GetSensitivity();
+    AudioManager::PlayMusic(1);
 }
 
 void UIGame::ShowTeamColors() {

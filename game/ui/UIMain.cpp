@@ -21,6 +21,8 @@
 #include "game/core/NetworkManagerCustom.h"
 #include "game/core/PrefsKeys.h"
 #include "game/core/SessionFlags.h"
+#include "game/presentation/AudioManager.h"
+#include "game/ui/DebugGui.h"
 #include "game/ui/MenuDefaults.h"
 #include "game/ui/MenuRecord.h"
 #include "game/ui/RankTable.h"
@@ -47,6 +49,19 @@ UIMain* UIMain::Find(Engine::Device& device) {
     for (Engine::SceneObject* obj : device.AllObjects())
         if (auto* menu = obj->GetComponent<UIMain>(); menu && !obj->IsDestroyed()) return menu;
     return nullptr;
+}
+
+void UIMain::Awake() {
+    // the handlers of the music switch and the volume bar, bound here as the scene binds the buttons'
+    const Engine::Handle<UIMain> self(this);
+    if (Engine::Toggle* music = musicToggle.Get())
+        music->onValueChanged.Subscribe([self](bool on) {
+            if (UIMain* m = self.Get()) m->OnMusicChanged(on);
+        });
+    if (Engine::Slider* volume = volumeSlider.Get())
+        volume->onValueChanged.Subscribe([self](float v) {
+            if (UIMain* m = self.Get()) m->OnVolumeChanged(v);
+        });
 }
 
 void UIMain::Start() {
@@ -100,7 +115,18 @@ void UIMain::SetRankImage(int kills) {
     ShowRankBadge(kills, rankImages, MainRankImage.Get(), RankingMenu.Get());
 }
 
-void UIMain::OnMusicChanged(bool) {}
+void UIMain::OnMusicChanged(bool) {
+    try {
+        DebugGui::DebugMsg("POP");
+        const Engine::Toggle* music = musicToggle.Get();
+        AudioManager* audio = AudioManager::GetInstance();
+        if (Engine::AudioSource* source = audio ? audio->musicSource.Get() : nullptr; source && music)
+            source->SetEnabled(music->isOn());
+        AudioManager::PlayMusic(0);  // plays only on an enabled source
+    } catch (const std::exception&) {
+        // the music switch never stops the menu
+    }
+}
 
 void UIMain::OnVolumeChanged(float value) {
     if (Engine::Slider* volume = volumeSlider.Get()) volume->SetValueWithoutNotify(value);

@@ -73,6 +73,7 @@ public:
     /// Presses the play button of `mode`, as a tap would.
     void PressPlay(NetworkMode mode);
 
+    void Awake() override;
     void Start() override;
     void OnDestroy() override;
 

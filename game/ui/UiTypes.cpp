@@ -9,6 +9,9 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "game/ui/DebugGui.h"
+#include "game/ui/DesktopInput.h"
+#include "game/ui/GUILabelFromText.h"
 #include "game/ui/UIGame.h"
 #include "game/ui/UIJoystick.h"
 #include "game/ui/UIMain.h"
@@ -111,6 +114,10 @@ std::vector<Engine::SpritePtr> ReadSprites(const nlohmann::json& j, std::string_
 }
 
 void RegisterUiTypes() {
+    UIJoystick::RegisterComponent();
+    DesktopInput::RegisterComponent();
+    DebugGui::RegisterComponent();
+    GUILabelFromText::RegisterComponent();
     Engine::ComponentFactory::Register("UIGame", LoadHud);
     Engine::ComponentFactory::Register("UIMain", LoadMenu);
 }

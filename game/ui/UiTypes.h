@@ -1,5 +1,6 @@
 #pragma once
-// Scene-file loaders of the game's screens: "UIGame" (the HUD) and "UIMain" (the main menu).
+// Scene-file loaders of the user interface: the joysticks and their desktop input, the debug
+// overlay and text labels, "UIGame" (the HUD) and "UIMain" (the main menu).
 namespace Ruckmoor {
 
 void RegisterUiTypes();

@@ -20,6 +20,8 @@
 #include "game/core/Encryptor.h"
 #include "game/core/NetworkManagerCustom.h"
 #include "game/core/PrefsKeys.h"
+#include "game/presentation/AudioManager.h"
+#include "game/ui/DebugGui.h"
 #include "game/ui/MenuRecord.h"
 #include "game/ui/UIMain.h"
 
@@ -228,4 +230,18 @@ TEST_F(MenuDevice, RateAppTogglesTheDialogAndTheStorePageNeedsAnAddress) {
     menu.NewGameURL();
     EXPECT_TRUE(log->ContainsPrefix(LogLevel::Info, "Open URL: https://store.example.org/ruckmoor"))
         << "headless, the address is logged";
+}
+
+TEST_F(MenuDevice, TheMusicSwitchPlaysTheMenuTrackOrSilencesIt) {
+    UIMain& menu = Open();
+    EXPECT_EQ(AudioManager::MusicTrack(), 0);
+    EXPECT_EQ(DebugGui::msg(), "POP\n");
+    menu.musicToggle->SetIsOn(false);
+    EXPECT_EQ(AudioManager::MusicTrack(), -1);
+    EXPECT_FALSE(AudioManager::GetInstance()->musicSource->enabled());
+    menu.musicToggle->SetIsOn(true);
+    EXPECT_EQ(AudioManager::MusicTrack(), 0);
+    EXPECT_EQ(DebugGui::msg(), "POP\nPOP\nPOP\n");
+    menu.volumeSlider->SetValue(0.3f);
+    EXPECT_FLOAT_EQ(Engine::AudioSystem::Of(device).volume, 0.3f);
 }
