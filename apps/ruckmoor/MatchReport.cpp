@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "engine/core/DecimalText.h"
 #include "engine/core/Device.h"
 #include "engine/net/NetworkManager.h"
 #include "engine/net/NetworkObject.h"
@@ -13,7 +14,6 @@
 #include "game/presentation/AudioManager.h"
 #include "game/ui/InputScriptPlayer.h"
 #include "game/ui/MenuRecord.h"
-#include "game/ui/StoredValues.h"
 #include "game/ui/UIGame.h"
 #include "game/ui/UIJoystick.h"
 #include "net/lan/NetworkDiscovery.h"
@@ -30,7 +30,7 @@ nlohmann::json Shown(const Engine::Handle<Engine::Text>& text) {
 
 nlohmann::json HudReport(const UIGame& hud) {
     nlohmann::json scores = nlohmann::json::array(), sizes = nlohmann::json::array();
-    for (const auto& text : hud.teamScore) scores.push_back(text ? ParseDecimalInt(text->text).value_or(0) : 0);
+    for (const auto& text : hud.teamScore) scores.push_back(text ? Engine::ParseDecimalInt(text->text).value_or(0) : 0);
     for (const auto& bar : hud.teamSize) sizes.push_back(bar ? static_cast<int>(bar->value()) : 0);
     const nlohmann::json delay = Shown(hud.spawnDelayText);
     const auto badge = hud.ShownBadge();
@@ -40,7 +40,7 @@ nlohmann::json HudReport(const UIGame& hud) {
             {"careerScore", hud.careerScoreValue()},
             {"rankBadge", badge ? nlohmann::json(*badge) : nlohmann::json(nullptr)},
             {"deathText", Shown(hud.deathText)},
-            {"spawnDelay", delay.is_string() ? nlohmann::json(ParseDecimalInt(delay.get<std::string>()).value_or(0)) : delay},
+            {"spawnDelay", delay.is_string() ? nlohmann::json(Engine::ParseDecimalInt(delay.get<std::string>()).value_or(0)) : delay},
             {"gameOverText", Shown(hud.gameOverText)},
             {"gameOverShown", hud.GameOverMenuShown()}};
 }

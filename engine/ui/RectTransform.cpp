@@ -7,6 +7,9 @@
 
 namespace Engine {
 
+UiLayout UiLayout::At(Vec2 anchor, Vec2 size, Vec2 position) { return UiLayout{anchor, anchor, anchor, size, position}; }
+UiLayout UiLayout::Stretch(float margin) { return UiLayout{Vec2(0), Vec2(1), Vec2(0.5f), Vec2(-2 * margin), Vec2(0)}; }
+
 RectTransform* RectTransform::parentRect() const {
     const Transform* p = transform().parent();
     return p ? p->gameObject().GetComponent<RectTransform>() : nullptr;
@@ -55,7 +58,7 @@ void RectTransform::Set(Vec2 anchorMinimum, Vec2 anchorMaximum, Vec2 pivotPoint,
     SetAnchoredPosition(position);
 }
 
-void RectTransform::SetPortraitLayout(const RectLayout& portrait) {
+void RectTransform::SetPortraitLayout(const UiLayout& portrait) {
     if (inPortrait_) {
         Set(portrait);
     } else {
@@ -70,7 +73,7 @@ void RectTransform::FollowOrientation() {
     const Vec2 size = c->CanvasSize();
     const bool portrait = size.y > size.x;
     if (portrait == inPortrait_) return;
-    const RectLayout shown = layout();
+    const UiLayout shown = layout();
     inPortrait_ = portrait;
     Set(alternate_);
     alternate_ = shown;

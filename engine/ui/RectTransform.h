@@ -25,13 +25,18 @@ struct Rect {
 
 class Canvas;
 
-/// Anchors, pivot, size and anchored position of an element in one value.
-struct RectLayout {
+/// Where an element sits in its parent: anchors, pivot, size (sizeDelta) and anchored position.
+struct UiLayout {
     Vec2 anchorMin{0.5f, 0.5f};
     Vec2 anchorMax{0.5f, 0.5f};
     Vec2 pivot{0.5f, 0.5f};
-    Vec2 sizeDelta{100, 100};
+    Vec2 size{100, 100};
     Vec2 position{0, 0};
+
+    /// A fixed-size element anchored at one point of the parent (pivot on the same point).
+    static UiLayout At(Vec2 anchor, Vec2 size, Vec2 position = Vec2(0));
+    /// Fills the parent, inset by `margin` on every side.
+    static UiLayout Stretch(float margin = 0);
 };
 
 class RectTransform : public Component {
@@ -46,11 +51,11 @@ public:
     void SetAnchoredPosition(Vec2 position);
     /// Sets anchors, pivot, size and position in one go (builders and scene files).
     void Set(Vec2 anchorMinimum, Vec2 anchorMaximum, Vec2 pivotPoint, Vec2 size, Vec2 position);
-    RectLayout layout() const { return {anchorMin, anchorMax, pivot, sizeDelta, anchoredPosition()}; }
-    void Set(const RectLayout& l) { Set(l.anchorMin, l.anchorMax, l.pivot, l.sizeDelta, l.position); }
+    UiLayout layout() const { return {anchorMin, anchorMax, pivot, sizeDelta, anchoredPosition()}; }
+    void Set(const UiLayout& l) { Set(l.anchorMin, l.anchorMax, l.pivot, l.size, l.position); }
     /// The layout used while the element's screen canvas is taller than wide; the one set with
     /// Set applies otherwise.
-    void SetPortraitLayout(const RectLayout& portrait);
+    void SetPortraitLayout(const UiLayout& portrait);
 
     /// The own rectangle in local units, relative to the pivot.
     Rect rect() const;
@@ -75,7 +80,7 @@ private:
     bool placed_ = false;
     bool hasAlternate_ = false;
     bool inPortrait_ = false;
-    RectLayout alternate_;  ///< the layout of the orientation not shown now
+    UiLayout alternate_;  ///< the layout of the orientation not shown now
 };
 
 }  // namespace Engine

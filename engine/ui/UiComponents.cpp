@@ -46,9 +46,9 @@ void LoadRectTransform(SceneObject& obj, const nlohmann::json& j, SceneLoadConte
             ReadVec2(j, "size", rt->sizeDelta), ReadVec2(j, "position", Vec2(0)));
     if (auto it = j.find("portrait"); it != j.end()) {
         if (!it->is_object()) throw SceneFileError("field \"portrait\" must be an object");
-        const RectLayout own = rt->layout();  // what the portrait layout leaves out stays as it is
+        const UiLayout own = rt->layout();  // what the portrait layout leaves out stays as it is
         rt->SetPortraitLayout({ReadVec2(*it, "anchorMin", own.anchorMin), ReadVec2(*it, "anchorMax", own.anchorMax),
-                               ReadVec2(*it, "pivot", own.pivot), ReadVec2(*it, "size", own.sizeDelta),
+                               ReadVec2(*it, "pivot", own.pivot), ReadVec2(*it, "size", own.size),
                                ReadVec2(*it, "position", own.position)});
     }
 }

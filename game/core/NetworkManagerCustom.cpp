@@ -5,6 +5,7 @@
 #include <charconv>
 #include <stdexcept>
 
+#include "engine/core/DecimalText.h"
 #include "engine/core/Device.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneFile.h"
@@ -35,15 +36,10 @@ std::string Lower(std::string s) {
 
 // A 16-bit signed decimal; surrounding white space and a leading sign are allowed.
 int16_t ParseInt16(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    const auto last = text.find_last_not_of(" \t\r\n");
-    std::string s = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
-    if (!s.empty() && s[0] == '+') s.erase(0, 1);
-    int value = 0;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-    if (s.empty() || ec != std::errc() || end != s.data() + s.size() || value < INT16_MIN || value > INT16_MAX)
+    const std::optional<int> value = Engine::ParseDecimalInt(text);
+    if (!value || *value < INT16_MIN || *value > INT16_MAX)
         throw std::invalid_argument("the stored character choice is not a 16-bit number");
-    return static_cast<int16_t>(value);
+    return static_cast<int16_t>(*value);
 }
 }  // namespace
 

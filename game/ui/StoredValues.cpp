@@ -1,22 +1,20 @@
 #include "game/ui/StoredValues.h"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 
+#include "engine/core/DecimalText.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "game/core/PrefsKeys.h"
 
 namespace Ruckmoor {
 
-namespace {
-std::string_view Trim(std::string_view s) {
-    const auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) return {};
-    return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
-}
+using Engine::FloatText;
+using Engine::ParseDecimalFloat;
+using Engine::ParseDecimalInt;
 
+namespace {
 void WarnCorrupt(std::string_view key, std::string_view stored, std::string_view fallback) {
     Engine::LogWarning("Stored " + std::string(key) + " \"" + std::string(stored) + "\" is not usable; using " +
                        std::string(fallback));
@@ -25,30 +23,6 @@ void WarnCorrupt(std::string_view key, std::string_view stored, std::string_view
 constexpr float kDefaultSensitivity = 0.1f;
 constexpr float kDefaultVolume = 1.0f;
 }  // namespace
-
-std::optional<int> ParseDecimalInt(std::string_view text) {
-    std::string_view s = Trim(text);
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    int value = 0;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-    if (s.empty() || ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-    return value;
-}
-
-std::optional<float> ParseDecimalFloat(std::string_view text) {
-    std::string_view s = Trim(text);
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    float value = 0;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-    if (s.empty() || ec != std::errc() || end != s.data() + s.size() || !std::isfinite(value)) return std::nullopt;
-    return value;
-}
-
-std::string FloatText(float value) {
-    char buffer[32];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return ec == std::errc() ? std::string(buffer, end) : std::string("0");
-}
 
 int ReadCareerScore(const Engine::Prefs& prefs) {
     const std::string stored = prefs.GetString(kRankKillsKey, "0");

@@ -2,10 +2,6 @@
 // Reading the settings the HUD and the menu keep in the preferences store. A stored value that
 // does not parse (edited by hand, written by another version) falls back to its default with a
 // warning instead of stopping the screen that reads it.
-#include <optional>
-#include <string>
-#include <string_view>
-
 #include "game/core/Enums.h"
 
 namespace Engine {
@@ -13,13 +9,6 @@ class Prefs;
 }
 
 namespace Ruckmoor {
-
-/// A whole decimal number with optional sign and surrounding white space; none otherwise.
-std::optional<int> ParseDecimalInt(std::string_view text);
-/// A finite decimal number ("0.25", ".10", "1e-2"); none otherwise.
-std::optional<float> ParseDecimalFloat(std::string_view text);
-/// The shortest decimal text that reads back as `value` ("0.1", "0.25", "1").
-std::string FloatText(float value);
 
 /// "RankKills": the career score; 0 when absent or corrupt.
 int ReadCareerScore(const Engine::Prefs& prefs);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/anim/Animator.h"
+#include "engine/core/DecimalText.h"
 #include "engine/core/Device.h"
 #include "engine/core/Log.h"
 #include "engine/render/Material.h"
@@ -170,7 +171,7 @@ void UIGame::CancelQuitMenu() { SetActive(gameQuitMenu, false); }
 
 void UIGame::SetSensitive() {
     if (const Engine::Slider* feel = JoystickFeel.Get())
-        device().prefs.SetString(kJoystickSensitivityKey, FloatText(feel->value()));
+        device().prefs.SetString(kJoystickSensitivityKey, Engine::FloatText(feel->value()));
 }
 
 void UIGame::GetSensitivity() {
@@ -201,7 +202,7 @@ std::optional<int> UIGame::ShownBadge() const { return ShownRankBadge(rankImages
 
 int UIGame::KillCount() const {
     const Engine::Text* text = killCounter.empty() ? nullptr : killCounter[0].Get();
-    return text ? ParseDecimalInt(text->text).value_or(0) : 0;
+    return text ? Engine::ParseDecimalInt(text->text).value_or(0) : 0;
 }
 
 bool UIGame::GameOverMenuShown() const {
