@@ -34,8 +34,12 @@ std::optional<Engine::LogLevel> ParseLogLevel(const std::string& text) {
 
 void OnSignal(int) { Ruckmoor::RequestStop(); }
 
+// Longest wait of an Online start from the command line for the menu's first answers (the
+// matchmaking connection, the backup host) [Units: s of real time].
+constexpr float kOnlineSettleLimit = 5.0f;
+
 struct MatchOptions {
-    std::string play;        ///< "offline" or "lan"
+    std::string play;        ///< "offline", "online" or "lan"
     std::string join;        ///< HOST:PORT
     std::string menuAction;  ///< a play button of the menu: play-offline, play-lan, play-online
     std::string name;      ///< stored as the player name
@@ -62,11 +66,13 @@ bool SplitHostPort(const std::string& text, std::string& host, uint16_t& port) {
 std::optional<Ruckmoor::NetworkMode> PlayMode(const std::string& play) {
     if (play == "offline") return Ruckmoor::NetworkMode::Offline;
     if (play == "lan") return Ruckmoor::NetworkMode::LAN;
+    if (play == "online") return Ruckmoor::NetworkMode::Online;
     return std::nullopt;
 }
 
-// Once the menu has started: play at once as the command line asks, or press a menu button.
-void BeginPlay(Engine::Device& device, const MatchOptions& options) {
+// Once the menu has started: play as the command line asks, or press a menu button. An Online
+// start from --play is pressed as a player would, once the menu has its first answers.
+void BeginPlay(Engine::Device& device, const MatchOptions& options, bool& onlinePending) {
     Ruckmoor::WriteMissingPreferenceDefaults(device.prefs, device.random);
     if (const auto button = Ruckmoor::ParsePlayButtonName(options.menuAction)) {
         Ruckmoor::UIMain* menu = Ruckmoor::UIMain::Find(device);
@@ -74,7 +80,8 @@ void BeginPlay(Engine::Device& device, const MatchOptions& options) {
         menu->PressPlay(*button);
     } else if (const auto mode = PlayMode(options.play)) {
         device.prefs.SetInt(Ruckmoor::PrefsKeys::networkMode, static_cast<int>(*mode));
-        Ruckmoor::NetworkManagerCustom::StartMatch(*mode);
+        if (*mode == Ruckmoor::NetworkMode::Online) onlinePending = true;
+        else Ruckmoor::NetworkManagerCustom::StartMatch(*mode);
     } else if (!options.join.empty()) {
         std::string host;
         uint16_t port = 0;
@@ -83,6 +90,14 @@ void BeginPlay(Engine::Device& device, const MatchOptions& options) {
         if (!session) throw std::runtime_error("there is no session manager to join with");
         session->JoinMatchAt(host, port);
     }
+}
+
+void PressOnlineWhenSettled(Engine::Device& device, bool& onlinePending) {
+    Ruckmoor::NetworkManagerCustom* session = Ruckmoor::NetworkManagerCustom::GetInstance();
+    if (!session) throw std::runtime_error("there is no session manager to play online with");
+    if (!session->OnlineStartSettled() && device.time.realtimeSinceStartup < kOnlineSettleLimit) return;
+    onlinePending = false;
+    Ruckmoor::NetworkManagerCustom::StartMatch(Ruckmoor::NetworkMode::Online);
 }
 
 }  // namespace
@@ -114,8 +129,10 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"info", "warning", "error"}));
     app.add_option("--assets", assets, "Folder holding scenes/")->check(CLI::ExistingDirectory);
     MatchOptions match;
-    auto* play = app.add_option("--play", match.play, "Start playing at once: offline, or lan (find a host on the local network or host)")
-                     ->check(CLI::IsMember({"offline", "lan"}));
+    auto* play = app.add_option("--play", match.play,
+                                "Start playing at once: offline, online (list, join or host), or lan (find a host on the "
+                                "local network or host)")
+                     ->check(CLI::IsMember({"offline", "online", "lan"}));
     auto* join = app.add_option("--join", match.join, "Join the host at HOST:PORT")->excludes(play)->check([](const std::string& v) {
         std::string host;
         uint16_t port = 0;
@@ -190,8 +207,10 @@ int main(int argc, char** argv) {
     if (!device.scenes.LoadBuildList(std::filesystem::path(assets) / "scenes" / "build.json")) return 1;
     device.scenes.LoadScene(0);
     // frame 1 loads the menu, frame 2 starts its components; play begins before frame 3
+    bool onlinePending = false;
     limits.beforeFrame = [&](uint64_t framesRun) {
-        if (framesRun == 2) BeginPlay(device, match);
+        if (framesRun == 2) BeginPlay(device, match, onlinePending);
+        if (onlinePending) PressOnlineWhenSettled(device, onlinePending);
     };
     const uint64_t ran = presentation.windowed()
                              ? Ruckmoor::RunWindowed(device, limits, presentation,
@@ -199,7 +218,13 @@ int main(int argc, char** argv) {
                                                                         : std::optional<std::filesystem::path>(screenshot))
                              : Ruckmoor::RunHeadless(device, limits);
     device.log.Info("Stopped after " + std::to_string(ran) + " frames");
-    const std::string mode = match.play == "lan" ? "LAN" : !match.play.empty() ? "Offline" : !match.join.empty() ? "Join" : "Menu";
+    // how the session began: a menu press counts as the mode of its button
+    const std::string began = match.menuAction.empty() ? match.play : match.menuAction.substr(std::string("play-").size());
+    const std::string mode = began == "lan"         ? "LAN"
+                             : began == "online"    ? "Online"
+                             : !began.empty()       ? "Offline"
+                             : !match.join.empty()  ? "Join"
+                                                    : "Menu";
     if (!match.report.empty() && !Ruckmoor::WriteMatchReport(device, mode, match.report)) return 1;
     return presentation.screenshotOk() ? 0 : 1;
 }

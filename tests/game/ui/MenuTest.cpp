@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <regex>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Device.h"
@@ -29,6 +34,24 @@ using namespace Ruckmoor;
 using Engine::LogLevel;
 
 namespace {
+
+// A loopback UDP port held by the test, so the game cannot listen on it.
+struct BusyUdpPort {
+    int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    int port = 0;
+    BusyUdpPort() {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+            getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+            port = ntohs(a.sin_port);
+    }
+    ~BusyUdpPort() {
+        if (fd >= 0) close(fd);
+    }
+};
 
 struct MenuDevice : ::testing::Test {
     static constexpr float kDt = 1.0f / 30;
@@ -183,11 +206,18 @@ TEST_F(MenuDevice, CorruptStoredValuesFallBackWithAWarning) {
 }
 
 TEST_F(MenuDevice, WithNoMatchIn25SecondsTheMenuPlaysOfflineAndSaysSoOverTheMatch) {
+    // The online start finds no matchmaker and would host, but the game's port is taken: nothing
+    // runs. The port comes free before the menu gives up, so its offline fall-back can host.
+    auto blocker = std::make_unique<BusyUdpPort>();
+    ASSERT_GT(blocker->port, 0);
+    device.settings.Set(NetworkManagerCustom::kPortSetting, blocker->port);
     UIMain& menu = Open();
-    menu.PlayOnline();  // nothing answers online in this test
+    menu.PlayOnline();
     Frame(static_cast<int>(20 / kDt));
     EXPECT_EQ(Scene(), "Menu");
+    EXPECT_FALSE(device.FindService<Engine::NetworkManager>()->IsListening());
     EXPECT_EQ(prefs().GetInt(PrefsKeys::networkMode, -1), 0);
+    blocker.reset();
     ASSERT_TRUE(FrameUntil([&] { return Scene() != "Menu"; }, static_cast<int>(10 / kDt)));
     EXPECT_NEAR(device.time.time, 25, 1);
     EXPECT_EQ(prefs().GetInt(PrefsKeys::networkMode, -1), 2) << "the fall-back is stored";
