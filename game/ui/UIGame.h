@@ -50,22 +50,29 @@ public:
     Engine::Handle<Engine::SceneObject> deathPanel;
     /// Tinted with the colour of the team of the same index at the start (optional).
     std::vector<Engine::Handle<Engine::Image>> teamColorImages;
-    /// Show the name of the team of the same index (optional).
+    /// Shows the name of the team of the same index (optional).
+    ///
+    /// The career score ("RankKills") is read at the start and written back when the match ends
+    /// (game over, leaving, the scene's end), not once per kill.
     std::vector<Engine::Handle<Engine::Text>> teamNames;
 
+    /// The local player killed a player: one more career kill, shown with its badge.
     void UpdateCareerScore();
+    /// Shows the badge of `kills` with the popup when it differs from the one shown.
     void SetRankImage(int kills);
     void OnTeamSizeChanged(const Engine::ListChange<int32_t>& change);
     void OnTeamScoreChanged(const Engine::ListChange<int32_t>& change);
     /// Shows the lists as they are now (a device that joins a running match).
     void ShowTeams(const std::vector<int32_t>& sizes, const std::vector<int32_t>& scores);
     void ToggleControls(bool state);
+    /// "KILLED BY" and the name in the team's colour; markup in the name shows as written.
     void SetDeathText(const std::string& playerName, const Team& team);
     /// [Units: s] shown rounded up; the text changes only when the shown number does.
     void SetSpawnDelay(float seconds);
     void DisableDeath();
     void SetGameOverText(const Team& team);
     void ShowGameOver();
+    /// Quits the match and loads the menu scene; never fails.
     void Disconnect();
 
     // handlers bound in the scene
