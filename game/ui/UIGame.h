@@ -51,10 +51,10 @@ public:
     /// Tinted with the colour of the team of the same index at the start (optional).
     std::vector<Engine::Handle<Engine::Image>> teamColorImages;
     /// Shows the name of the team of the same index (optional).
-    ///
-    /// The career score ("RankKills") is read at the start and written back when the match ends
-    /// (game over, leaving, the scene's end), not once per kill.
     std::vector<Engine::Handle<Engine::Text>> teamNames;
+
+    // The career score ("RankKills") is read at the start and written back when the match ends
+    // (game over, leaving, the scene's end), not once per kill.
 
     /// The local player killed a player: one more career kill, shown with its badge.
     void UpdateCareerScore();
