@@ -108,6 +108,7 @@ void LoadSlider(SceneObject& obj, const nlohmann::json& j, SceneLoadContext&) {
     slider.fillColor = ReadColor(j, "fillColor", slider.fillColor);
     slider.handleColor = ReadColor(j, "handleColor", slider.handleColor);
     slider.showHandle = ReadBool(j, "showHandle", slider.showHandle);
+    slider.trackHeight = ReadNonNegativeFloat(j, "trackHeight", slider.trackHeight);
 }
 
 void LoadToggle(SceneObject& obj, const nlohmann::json& j, SceneLoadContext&) {

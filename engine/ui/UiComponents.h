@@ -9,7 +9,8 @@
 //     "shadow": "#00000099", "shrinkToFit": false }
 //   { "type": "Button", "color": "#3A6BB8", "label": "Play", "labelColor": "#FFFFFF", "labelShadow": "#00000088" }
 //   { "type": "Slider", "min": 0, "max": 1, "value": 0.5, "wholeNumbers": false, "interactable": true,
-//     "fillColor": "#4CCC4C", "handleColor": "#FFFFFF", "showHandle": true }
+//     "fillColor": "#4CCC4C", "handleColor": "#FFFFFF", "showHandle": true,
+//     "trackHeight": 1 }
 //   { "type": "Toggle", "isOn": true, "label": "Music" }
 //   { "type": "Dropdown", "options": ["Online", "LAN", "Offline"], "value": 0, "textColor": "#1A1A1A" }
 //   { "type": "InputField", "text": "", "placeholder": "Name", "characterLimit": 16, "textColor": "#1A1A1A" }
