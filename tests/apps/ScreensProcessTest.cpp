@@ -11,8 +11,10 @@
 #include <nlohmann/json.hpp>
 
 #include "XvfbRun.h"
+#include "tests/engine/app/PngImage.h"
 
 using namespace Ruckmoor::Testing;
+using Engine::Testing::PngImage;
 
 namespace {
 
@@ -50,9 +52,9 @@ int Windowed(const std::string& xvfbRun, int width, int height, std::vector<std:
 
 enum class Hue { Red, Green, Blue, Teal };
 /// True when the channel of `hue` clearly leads the other two at the pixel (top-left origin).
-bool Shows(const Image& image, int x, int y, Hue hue) {
-    const uint8_t* p = image.At(x, y);
-    if (hue == Hue::Teal) return p[0] + 60 < p[1] && p[0] + 60 < p[2];
+bool Shows(const PngImage& image, int x, int y, Hue hue) {
+    const glm::ivec3 p = image.Pixel(x, y);
+    if (hue == Hue::Teal) return p.x + 60 < p.y && p.x + 60 < p.z;
     const int lead = p[static_cast<int>(hue)];
     for (int c = 0; c < 3; ++c)
         if (c != static_cast<int>(hue) && lead < p[c] + 40) return false;
@@ -79,7 +81,7 @@ TEST(ScreensProcessTest, TheMenuShowsItsPlayButtonsAndTheCareerBadgeInLandscapeA
         auto game = Game(dir, report);
         game.insert(game.end(), {"--frames", "12", "--screenshot", png});
         ASSERT_EQ(Windowed(xvfbRun, c.width, c.height, game), 0);
-        const Image shot = Load(png);
+        const PngImage shot = PngImage::Load(png);
         ASSERT_EQ(shot.w, c.width);
         ASSERT_EQ(shot.h, c.height);
         EXPECT_TRUE(Shows(shot, c.online.x, c.online.y, Hue::Blue)) << "PLAY ONLINE";
@@ -110,7 +112,7 @@ TEST(ScreensProcessTest, PressingPlayOfflineOnTheWindowedMenuReachesTheMatchAndI
     ASSERT_TRUE(r["hud"].is_object());
     EXPECT_EQ(r["hud"]["careerScore"], 12);
     EXPECT_EQ(r["hud"]["rankBadge"], 2);
-    const Image shot = Load(png);
+    const PngImage shot = PngImage::Load(png);
     ASSERT_EQ(shot.w, 1280);
     EXPECT_TRUE(Shows(shot, 620, 100, Hue::Red)) << "the first team's panel, in its colour";
     EXPECT_TRUE(Shows(shot, 660, 100, Hue::Blue)) << "the second team's panel";

@@ -1,7 +1,6 @@
 #pragma once
-// Windowed runs of the real game under xvfb-run for process tests: the program found on PATH, a
-// bounded run in a process group of its own (so no X server outlives the test), and the PNG it
-// wrote, read back for pixel checks.
+// Windowed runs of the real game under xvfb-run for process tests: the program found on PATH, and
+// a bounded run in a process group of its own (so no X server outlives the test).
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -9,14 +8,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
-
-#include <stb/stb_image.h>
 
 extern char** environ;
 
@@ -70,29 +66,6 @@ inline int RunBounded(const std::vector<std::string>& args, std::chrono::seconds
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-struct Image {
-    int w = 0, h = 0;
-    std::vector<uint8_t> rgb;
-    /// The red, green and blue of a pixel counted from the top-left corner.
-    const uint8_t* At(int x, int y) const {
-        return &rgb[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 3];
-    }
-    /// Red + green + blue at a pixel counted from the top-left corner.
-    int Brightness(int x, int y) const {
-        const uint8_t* p = At(x, y);
-        return p[0] + p[1] + p[2];
-    }
-};
-
-inline Image Load(const std::string& file) {
-    Image image;
-    int channels = 0;
-    unsigned char* data = stbi_load(file.c_str(), &image.w, &image.h, &channels, 3);
-    if (data) image.rgb.assign(data, data + static_cast<size_t>(image.w) * static_cast<size_t>(image.h) * 3);
-    stbi_image_free(data);
-    return image;
 }
 
 }  // namespace Ruckmoor::Testing

@@ -5,9 +5,8 @@
 
 #include <filesystem>
 
-#include <stb/stb_image.h>
-
-#include "../../engine/app/TestDisplay.h"
+#include "tests/engine/app/PngImage.h"
+#include "tests/engine/app/TestDisplay.h"
 #include "engine/app/Presentation.h"
 #include "engine/core/Device.h"
 #include "engine/net/NetworkManager.h"
@@ -20,26 +19,6 @@
 #include "game/ui/UIJoystick.h"
 
 using namespace Ruckmoor;
-
-namespace {
-
-struct Shot {
-    int w = 0, h = 0;
-    std::vector<uint8_t> rgb;
-    explicit Shot(const std::filesystem::path& file) {
-        int n = 0;
-        unsigned char* data = stbi_load(file.c_str(), &w, &h, &n, 3);
-        if (data) rgb.assign(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
-        stbi_image_free(data);
-    }
-    /// A pixel counted from the top-left corner.
-    glm::ivec3 At(int x, int y) const {
-        const uint8_t* p = &rgb[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 3];
-        return {p[0], p[1], p[2]};
-    }
-};
-
-}  // namespace
 
 TEST(HudScreens, TheDeathCountdownAndTheGameOverMenuOnScreen) {
     Engine::Testing::TestDisplay display(1280, 720);
@@ -78,35 +57,35 @@ TEST(HudScreens, TheDeathCountdownAndTheGameOverMenuOnScreen) {
             presentation.RequestScreenshot(dir / name);
             device.RunFrame(1.0f / 60);
             EXPECT_TRUE(presentation.screenshotOk());
-            return Shot(dir / name);
+            return Engine::Testing::PngImage::Load(dir / name);
         };
 
         hud.SetDeathText("Bot 7", match.teams[1]);
         hud.SetSpawnDelay(2.4f);
-        const Shot death = screenshot("death.png");
+        const Engine::Testing::PngImage death = screenshot("death.png");
         ASSERT_EQ(death.w, 1280) << display.how();
         // the countdown "3" in yellow at the middle, under "RESPAWN IN"; the sticks hidden
         bool yellow = false;
         for (int x = 610; x < 670 && !yellow; ++x) {
-            const glm::ivec3 p = death.At(x, 430);
+            const glm::ivec3 p = death.Pixel(x, 430);
             yellow = p.x > 180 && p.y > 150 && p.z < 120;
         }
         EXPECT_TRUE(yellow) << "the countdown digit";
-        EXPECT_LT(death.At(180, 540).x + death.At(180, 540).y, 300) << "no move stick while dead";
+        EXPECT_LT(death.Pixel(180, 540).x + death.Pixel(180, 540).y, 300) << "no move stick while dead";
 
         hud.DisableDeath();
         hud.SetGameOverText(match.teams[0]);
-        const Shot winner = screenshot("gameover-text.png");
+        const Engine::Testing::PngImage winner = screenshot("gameover-text.png");
         bool red = false;
         for (int x = 500; x < 760 && !red; ++x) {
-            const glm::ivec3 p = winner.At(x, 320);
+            const glm::ivec3 p = winner.Pixel(x, 320);
             red = p.x > 150 && p.y < 90 && p.z < 90;
         }
         EXPECT_TRUE(red) << "the winning team's name in its colour";
 
         hud.ShowGameOver();
-        const Shot menu = screenshot("gameover-menu.png");
-        const glm::ivec3 playAgain = menu.At(450, 420);  // left part of the green button, clear of its label
+        const Engine::Testing::PngImage menu = screenshot("gameover-menu.png");
+        const glm::ivec3 playAgain = menu.Pixel(450, 420);  // left part of the green button, clear of its label
         EXPECT_GT(playAgain.y, playAgain.x + 40);
         EXPECT_GT(playAgain.y, playAgain.z + 40);
         EXPECT_TRUE(hud.GameOverMenuShown());
