@@ -122,7 +122,7 @@ TEST_F(SoldierRun, AfterAWalkTheChaseCameraShowsTheSoldierFromBehind) {
         return n;
     };
     EXPECT_GT(teamRed(560, 260, 720, 560), 150) << "the soldier in the middle of the view";
-    EXPECT_LT(teamRed(0, 0, 1280, 200), 50) << "nothing red above the horizon";
+    EXPECT_LT(teamRed(260, 130, 1020, 240), 50) << "nothing red in the sky between the HUD and the horizon";
 }
 
 }  // namespace
