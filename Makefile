@@ -7,8 +7,8 @@ FUZZ_DIR  := build/fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_SMOKE_SECONDS ?= 4
 GAME      := $(REL_DIR)/apps/ruckmoor/ruckmoor
-# Windowed when a display exists, headless otherwise.
-RUN_MODE  := $(if $(DISPLAY)$(WAYLAND_DISPLAY),,--headless)
+# A display opens the main menu; without one a headless offline match is hosted.
+RUN_MODE  := $(if $(DISPLAY)$(WAYLAND_DISPLAY),,--headless --play offline)
 ARGS      ?=
 
 .PHONY: run test deps build release bench clean fuzz fuzz-build fuzz-seeds
@@ -21,7 +21,7 @@ release: deps
 	@cmake --build $(REL_DIR) -j $(JOBS)
 
 run: release
-	$(GAME) $(RUN_MODE) --play offline $(ARGS)
+	$(GAME) $(RUN_MODE) $(ARGS)
 
 test: deps
 	@cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DRUCKMOOR_SANITIZE=ON -DRUCKMOOR_BENCH=OFF >/dev/null

@@ -14,6 +14,8 @@
 #include "engine/net/RelayTransport.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Layers.h"
+#include "game/content/BulletTemplates.h"
 #include "game/content/EffectTemplates.h"
 #include "game/content/OneShotAudioTemplate.h"
 #include "game/content/SoldierTemplate.h"
@@ -28,10 +30,7 @@
 #include "game/presentation/PoolManager.h"
 #include "game/presentation/PoolParticle.h"
 #include "game/presentation/UIBillboard.h"
-#include "game/ui/DebugGui.h"
-#include "game/ui/DesktopInput.h"
-#include "game/ui/GUILabelFromText.h"
-#include "game/ui/UIJoystick.h"
+#include "game/ui/UiTypes.h"
 #include "matchmaking/MatchmakingComponents.h"
 #include "net/lan/NetworkDiscovery.h"
 #include "net/registry/BackupRegistry.h"
@@ -50,14 +49,6 @@ void RegisterPresentationTypes() {
     PoolParticle::RegisterComponent();
     UIBillboard::RegisterComponent();
 }
-
-// the joysticks and their desktop input, the debug overlay and text labels
-void RegisterUiTypes() {
-    UIJoystick::RegisterComponent();
-    DesktopInput::RegisterComponent();
-    DebugGui::RegisterComponent();
-    GUILabelFromText::RegisterComponent();
-}
 }  // namespace
 
 void RegisterGameTypes() {
@@ -69,6 +60,8 @@ void RegisterGameTypes() {
         Engine::RegisterNetworkComponents();
         Pairwell::RegisterMatchmakingComponents();
         Engine::TemplateRegistry::Register(SoldierTemplate());
+        for (const Engine::Template* bullet : BulletTemplates()) Engine::TemplateRegistry::Register(*bullet);
+        Engine::Layers::SetName(kBulletLayer, "Bullet");
         Encryptor::RegisterComponent();
         GameManager::RegisterComponent();
         NetworkManagerCustom::RegisterComponent();
@@ -86,7 +79,7 @@ void InstallGameServices(Engine::Device& device) {
     BackupRegistry::MarkSecrets(device.settings);
     auto& net = device.AddService<Engine::NetworkManager>(device);
     net.SetTransport(std::make_unique<Engine::RelayTransport>(device.settings));
-    device.AddService<Engine::PhysicsWorld>();
+    device.AddService<Engine::PhysicsWorld>().IgnoreLayerCollision(kBulletLayer, kBulletLayer);
     device.AddService<Engine::NavMesh>();
 }
 
