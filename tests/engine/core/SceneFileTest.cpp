@@ -139,6 +139,8 @@ TEST_F(SceneFileFixture, ASceneNestedTooDeeplyIsRefusedWithoutOverflowingTheStac
     device->RunFrame(0.016f);
     EXPECT_EQ(device->scenes.activeScene().name(), "Good");
     EXPECT_TRUE(log->ContainsPrefix(LogLevel::Error, "Scene file: " + (root / "scenes/Deep.json").string()));
+}
+
 TEST_F(SceneFileFixture, IncludedFilesAddTheirObjectsAndBadIncludesAreSkipped) {
     Write("Hud.json", R"({"objects": [{"name": "HUD", "children": [{"name": "Score"}]}, {"include": "scenes/Bar.json"}]})");
     Write("Bar.json", R"({"objects": [{"name": "Bar"}]})");
