@@ -5,7 +5,13 @@
 //    "connectedClients": [0, 1],                       (server only)
 //    "teams": [{"name": "Red", "size": 1, "score": 0}],
 //    "characters": [{"name": "Ada", "team": 0, "health": 10, "owner": 0, "bot": false,
-//                    "position": [x, y, z]}],
+//                    "position": [x, y, z], "alive": true, "shield": 0, "ammo": 0,
+//                    "currentBullet": 0, "turretRotation": 90,
+//                    "shots": 4, "refusedShots": 0, "distanceWalked": 15.9}],
+//                    (shots the server accepted, refused, and world units walked as the server
+//                     saw it: the server's counts, 0 on a client)
+//    "pools": {"Bullet": {"instances": 24, "spawned": 130}},
+//                    (per pooled template: instances made, hand-outs over the pool's life)
 //    "network": {"mode": "LAN", "path": "discovered", "host": "10.0.0.2", "port": 7777,
 //                "broadcastsSent": 1, "answersSent": 0, "datagramsRefused": 0},  (LAN play)
 //    "input": {"scriptLines": 9, "eventsApplied": 9,       (when an input script ran)
