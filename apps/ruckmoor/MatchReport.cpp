@@ -5,7 +5,9 @@
 #include "engine/core/Device.h"
 #include "engine/net/NetworkManager.h"
 #include "engine/net/NetworkObject.h"
+#include "game/combat/Autopilot.h"
 #include "game/combat/Player.h"
+#include "game/combat/PlayerBot.h"
 #include "game/core/GameManager.h"
 #include "game/presentation/Pool.h"
 #include "game/presentation/PoolManager.h"
@@ -68,11 +70,13 @@ nlohmann::json BuildMatchReport(Engine::Device& device, const std::string& mode)
         const auto* netObject = obj->GetComponent<Engine::NetworkObject>();
         if (!player || !netObject || !netObject->IsSpawned()) continue;
         const PlayerTally& tally = player->tally();
+        const auto* bot = dynamic_cast<const PlayerBot*>(player);
+        const BotBrain* brain = bot ? static_cast<const BotBrain*>(bot) : obj->GetComponent<Autopilot>();
         characters.push_back({{"name", player->myName.Value().str()},
                               {"team", player->teamIndex.Value()},
                               {"health", player->health.Value()},
                               {"owner", netObject->OwnerClientId()},
-                              {"bot", false},
+                              {"bot", bot != nullptr},
                               {"position", {obj->transform().position().x, obj->transform().position().y,
                                             obj->transform().position().z}},
                               {"alive", player->IsAlive()},
@@ -82,9 +86,13 @@ nlohmann::json BuildMatchReport(Engine::Device& device, const std::string& mode)
                               {"turretRotation", player->turretRotation.Value()},
                               {"shots", tally.shots},
                               {"refusedShots", tally.refusedShots},
-                              {"distanceWalked", tally.distanceWalked}});
+                              {"distanceWalked", tally.distanceWalked},
+                              {"hidden", bot && bot->hidden()},
+                              {"stuckRepicks", brain ? brain->stuckRepicks() : 0}});
     }
     report["characters"] = characters;
+    const BotCensus& census = device.Local<BotCensus>();
+    report["bots"] = {{"spawned", census.spawned}, {"hidden", census.hidden}};
 
     nlohmann::json pools = nlohmann::json::object();
     for (const auto& [prefab, handle] : PoolManager::Pools())

@@ -7,9 +7,13 @@
 //    "characters": [{"name": "Ada", "team": 0, "health": 10, "owner": 0, "bot": false,
 //                    "position": [x, y, z], "alive": true, "shield": 0, "ammo": 0,
 //                    "currentBullet": 0, "turretRotation": 90,
-//                    "shots": 4, "refusedShots": 0, "distanceWalked": 15.9}],
+//                    "shots": 4, "refusedShots": 0, "distanceWalked": 15.9,
+//                    "hidden": false, "stuckRepicks": 0}],
 //                    (shots the server accepted, refused, and world units walked as the server
-//                     saw it: the server's counts, 0 on a client)
+//                     saw it: the server's counts, 0 on a client; a bot hidden for good because a
+//                     remote human plays; destinations a bot or the autopilot gave up, unreached)
+//    "bots": {"spawned": 5, "hidden": 0},      (bot characters spawned on this device's view
+//                                               of the network, and how many of them hid)
 //    "pools": {"Bullet": {"instances": 24, "spawned": 130}},
 //                    (per pooled template: instances made, hand-outs over the pool's life)
 //    "audio": {"musicTrack": 1, "oneShotsPlayed": 12, "oneShotInstances": 4},

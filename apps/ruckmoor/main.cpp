@@ -14,6 +14,8 @@
 #include "engine/core/Prefs.h"
 #include "engine/net/NetworkManager.h"
 #include "game/GameSetup.h"
+#include "game/combat/Autopilot.h"
+#include "game/combat/BotSpawner.h"
 #include "game/core/NetworkManagerCustom.h"
 #include "game/core/PrefsKeys.h"
 #include "game/presentation/AudioManager.h"
@@ -40,6 +42,8 @@ struct MatchOptions {
     std::string gameMode;  ///< TDM or CTF, stored as the game mode
     int port = -1;         ///< listen and connect port
     std::string report;    ///< JSON summary written at exit
+    int bots = -1;         ///< bots of an offline host instead of the scene's number
+    bool autopilot = false;  ///< the local player is driven like a bot
 };
 
 bool SplitHostPort(const std::string& text, std::string& host, uint16_t& port) {
@@ -128,6 +132,9 @@ int main(int argc, char** argv) {
     app.add_option("--game-mode", match.gameMode, "Game mode to host (stored): TDM or CTF")
         ->check(CLI::IsMember({"TDM", "CTF"}));
     app.add_option("--port", match.port, "Port a host listens on")->check(CLI::Range(0, 65535));
+    app.add_option("--bots", match.bots, "Bots an offline host creates instead of the arena's number (0 for none)")
+        ->check(CLI::Range(0, 64));
+    app.add_flag("--autopilot", match.autopilot, "Drive the local player with the bots' decision loop");
     app.add_option("--report", match.report, "Write a JSON summary of the session and match here at exit");
     app.add_option("--screenshot", screenshot, "Write the last frame of a windowed run as PNG (with --frames)");
     app.add_option("--width", width, "Window width, or the screen width of a headless run")->check(CLI::Range(64, 8192));
@@ -179,7 +186,9 @@ int main(int argc, char** argv) {
     if (!match.gameMode.empty())
         device.prefs.SetInt(Ruckmoor::PrefsKeys::gameMode, static_cast<int>(*Ruckmoor::ParseGameMode(match.gameMode)));
 
+    if (match.bots >= 0) device.settings.Set(Ruckmoor::BotSpawner::kCountSetting, match.bots);
     Ruckmoor::InstallGameServices(device);
+    if (match.autopilot) Ruckmoor::Autopilot::Install(device);
 
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);

@@ -1,0 +1,67 @@
+#include "game/combat/Autopilot.h"
+
+#include <glm/geometric.hpp>
+
+#include "engine/core/Device.h"
+#include "engine/nav/NavMeshAgent.h"
+#include "game/combat/BotRules.h"
+#include "game/combat/Player.h"
+#include "game/core/GameManager.h"
+
+namespace Ruckmoor {
+
+namespace {
+// Puts the autopilot on the device's local player as soon as there is one. It looks after the
+// network has delivered the frame's spawns, so the character is driven from its first frame.
+class AutopilotInstaller : public Engine::DeviceService {
+public:
+    void Receive() override {
+        const GameManager* match = GameManager::GetInstance();
+        Player* local = match ? match->localPlayer.Get() : nullptr;
+        if (local && !local->gameObject().GetComponent<Autopilot>()) local->gameObject().AddComponent<Autopilot>();
+    }
+};
+}  // namespace
+
+void Autopilot::Install(Engine::Device& device) {
+    if (!device.FindService<AutopilotInstaller>()) device.AddService<AutopilotInstaller>();
+}
+
+void Autopilot::Awake() {
+    player_ = gameObject().GetComponent<Player>();
+    if (!player_) {
+        SetEnabled(false);
+        return;
+    }
+    range = BotRules::autopilotRange;
+    auto* nav = gameObject().GetComponent<Engine::NavMeshAgent>();
+    if (!nav) nav = &gameObject().AddComponent<Engine::NavMeshAgent>();
+    nav->speed = player_->moveSpeed;
+    nav->stoppingDistance = BotRules::autopilotStoppingDistance;
+    nav->angularSpeed = BotRules::autopilotAngularSpeed;
+    agent = nav;
+}
+
+void Autopilot::OnEnable() {
+    // a respawn brings the character back elsewhere: it has arrived where it stands
+    targetPoint = transform().position();
+    if (player_ && !detection_.IsRunning()) detection_ = StartRoutine(DetectPlayers());
+}
+
+void Autopilot::Update() {
+    if (!player_ || !player_->IsOwner()) return;
+    if (MatchIsOver()) {
+        if (Engine::NavMeshAgent* nav = agent.Get()) nav->Stop();
+        return;
+    }
+    if (player_->IsAlive()) Decide();
+}
+
+void Autopilot::Face(Engine::Vec3 target) {
+    const Engine::Vec3 to = target - transform().position();
+    // the stick a thumb would hold towards the enemy: the turret turns and its aim is sent
+    const Engine::Vec2 stick(to.x, to.z);
+    if (glm::dot(stick, stick) > 1e-10f) player_->RotateTurret(glm::normalize(stick));
+}
+
+}  // namespace Ruckmoor

@@ -1,0 +1,107 @@
+#include "game/combat/PlayerBot.h"
+
+#include <cmath>
+
+#include "engine/anim/Animator.h"
+#include "engine/core/Device.h"
+#include "engine/nav/NavMeshAgent.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/ui/Text.h"
+#include "game/combat/BotNames.h"
+#include "game/combat/SoldierStates.h"
+#include "game/core/GameManager.h"
+#include "game/core/SessionFlags.h"
+
+namespace Ruckmoor {
+
+BotCensus& BotCensus::Current() { return Engine::Device::Current().Local<BotCensus>(); }
+
+bool PlayerBot::IsAlive() const { return !isDead && gameObject().activeInHierarchy(); }
+
+void PlayerBot::ToggleComponents(bool state) {
+    if (auto* body = gameObject().GetComponent<Engine::Rigidbody>()) body->isKinematic = state;
+    if (auto* collider = gameObject().GetComponent<Engine::Collider>()) collider->SetEnabled(state);
+}
+
+void PlayerBot::OnNetworkSpawn() {
+    Player::OnNetworkSpawn();
+    ++device().Local<BotCensus>().spawned;
+}
+
+void PlayerBot::Start() {
+    agent = gameObject().GetComponent<Engine::NavMeshAgent>();
+    if (Engine::NavMeshAgent* nav = agent.Get()) nav->speed = moveSpeed;
+    if (const GameManager* match = GameManager::GetInstance()) {
+        const int team = teamIndex;
+        if (team >= 0 && team < static_cast<int>(match->teams.size()))
+            for (const auto& r : renderers)
+                if (Engine::MeshRenderer* renderer = r.Get())
+                    renderer->material = match->teams[static_cast<size_t>(team)].material;
+    }
+    // the server walks the bot; other devices follow its transform synchroniser
+    if (IsServer())
+        TakeTheField();
+    else if (Engine::NavMeshAgent* nav = agent.Get())
+        nav->SetEnabled(false);
+    OnHealthChange(health, health);
+    OnShieldChange(shield, shield);
+}
+
+void PlayerBot::TakeTheField() {
+    if (GameManager* match = GameManager::GetInstance()) {
+        targetPoint = match->GetSpawnPosition(teamIndex);
+        if (Engine::NavMeshAgent* nav = agent.Get()) nav->Warp(targetPoint);
+    }
+    const std::string name = DrawBotName(device().random);
+    if (Engine::Text* text = label.Get()) text->text = name;
+    myName = Engine::FixedText32(name);
+    StartRoutine(DetectPlayers());
+}
+
+void PlayerBot::Update() {
+    Player::Update();
+    if (MatchIsOver()) {
+        StopForGood();
+        return;
+    }
+    if (Flags().hideBots) {
+        Hide();
+        return;
+    }
+    KeepWalkingPose();
+    if (!isDead && IsServer()) Decide();
+    // a bot aims with its whole body: the turret, and the muzzle on it, turn with it
+    if (turret) turret->SetRotation(transform().rotation());
+}
+
+void PlayerBot::StopForGood() {
+    if (Engine::NavMeshAgent* nav = agent.Get()) nav->Stop();
+    StopAllRoutines();
+    SetEnabled(false);
+}
+
+void PlayerBot::Hide() {
+    ToggleComponents(false);
+    if (Engine::Animator* a = anim.Get()) a->Play(SoldierStates::dead);
+    isDead = true;
+    hidden_ = true;
+    ++device().Local<BotCensus>().hidden;
+    gameObject().SetActive(false);  // for good: nothing brings a hidden bot back
+}
+
+void PlayerBot::KeepWalkingPose() {
+    Engine::Animator* a = anim.Get();
+    if (!a) return;
+    const auto state = a->GetCurrentAnimatorStateInfo(0);
+    if (!state.IsName(SoldierStates::walk) && !state.IsName(SoldierStates::dead)) a->Play(SoldierStates::walk);
+}
+
+void PlayerBot::Face(Engine::Vec3 target) {
+    const Engine::Vec3 to = target - transform().position();
+    if (to.x * to.x + to.z * to.z < 1e-10f) return;
+    transform().SetRotation(Engine::QuatFromYaw(glm::degrees(std::atan2(to.x, to.z))));
+}
+
+}  // namespace Ruckmoor
