@@ -23,11 +23,6 @@ constexpr Vec3 kOpenGround{-22, 0, 20};
 
 float Flat(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
-float YawTo(Vec3 from, Vec3 to) {
-    float yaw = glm::degrees(std::atan2(to.x - from.x, to.z - from.z));
-    return yaw < 0 ? yaw + 360 : yaw;
-}
-
 float YawOf(const Engine::Transform& t) {
     const float yaw = Engine::EulerFromQuat(t.rotation()).y;
     return yaw < 0 ? yaw + 360 : yaw;
