@@ -91,8 +91,9 @@ void Player::ReceiveShot(uint64_t sender, int16_t xPos, int16_t zPos) {
         PoolManager::Despawn(*instance);
         return;
     }
-    netObject->SpawnWithOwnership(OwnerClientId(), true);
+    // the shooter rides in the spawn itself: every device knows it with the bullet's first frame
     if (auto* bullet = instance->GetComponent<Bullet>()) bullet->owner = NetworkObjectId();
+    netObject->SpawnWithOwnership(OwnerClientId(), true);
     ++tally_.shots;
     const float now = device().time.time;
     serverFire_.Commit(now, SgsShown(machineGun_sgs) ? PlayerRules::fastFireInterval : PlayerRules::fireInterval);

@@ -123,7 +123,7 @@ void BuildSoldier(Engine::SceneObject& root) {
     auto& capsule = root.AddComponent<Engine::CapsuleCollider>();
     capsule.radius = T::capsuleRadius;
     capsule.height = T::capsuleHeight;
-    capsule.center = {0, T::capsuleHeight / 2, 0};
+    capsule.center = {0, T::capsuleHeight / 2 + T::capsuleLift, 0};
     root.AddComponent<Engine::Rigidbody>().isKinematic = true;
     root.AddComponent<Engine::NetworkTransform>().sendRate = T::transformSendRate;
     auto& player = root.AddComponent<Player>();

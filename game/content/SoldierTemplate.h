@@ -11,6 +11,9 @@ namespace Ruckmoor {
 struct SoldierTuning {
     static constexpr float capsuleRadius = 0.5f;    ///< [Units: world units]
     static constexpr float capsuleHeight = 2.0f;    ///< [Units: world units] feet to head
+    /// [Units: world units] the collider floats this far above the feet, so walking never grinds
+    /// along the floor it stands on
+    static constexpr float capsuleLift = 0.1f;
     static constexpr float turretHeight = 1.75f;    ///< [Units: world units] the aiming upper part, at the neck
     static constexpr float transformSendRate = 30;  ///< [Units: states per second]
     static constexpr float overheadHeight = 2.45f;  ///< [Units: world units] name and bars
