@@ -26,6 +26,7 @@
 #include "game/ui/DesktopInput.h"
 #include "game/ui/UIJoystick.h"
 #include "matchmaking/Matchmaker.h"
+#include "net/lan/NetworkDiscovery.h"
 
 namespace Ruckmoor {
 
@@ -60,6 +61,7 @@ void RegisterGameTypes() {
         Encryptor::RegisterComponent();
         GameManager::RegisterComponent();
         NetworkManagerCustom::RegisterComponent();
+        NetworkDiscovery::RegisterComponent();
         Pool::RegisterComponent();
         PoolManager::RegisterComponent();
         UIJoystick::RegisterComponent();

@@ -7,14 +7,25 @@
 #include "engine/net/NetworkObject.h"
 #include "game/combat/Player.h"
 #include "game/core/GameManager.h"
+#include "game/core/NetworkManagerCustom.h"
 #include "game/ui/InputScriptPlayer.h"
 #include "game/ui/UIJoystick.h"
 #include "game/presentation/Pool.h"
 #include "game/presentation/PoolManager.h"
+#include "net/lan/NetworkDiscovery.h"
 
 namespace Ruckmoor {
 
 namespace {
+// How the device found or made its match, from the connectivity flow of its mode; null for
+// modes without one.
+nlohmann::json NetworkSection(const std::string& mode) {
+    const NetworkManagerCustom* session = NetworkManagerCustom::GetInstance();
+    if (mode == "LAN" && session)
+        if (const auto* discovery = session->gameObject().GetComponent<NetworkDiscovery>()) return discovery->Report();
+    return nullptr;
+}
+
 // what the script did, and where it left each on-screen stick
 nlohmann::json InputReport(Engine::Device& device, const InputScriptPlayer& script) {
     nlohmann::json sticks = nlohmann::json::array();
@@ -73,6 +84,7 @@ nlohmann::json BuildMatchReport(Engine::Device& device, const std::string& mode)
                               {"distanceWalked", tally.distanceWalked}});
     }
     report["characters"] = characters;
+    if (const nlohmann::json network = NetworkSection(mode); !network.is_null()) report["network"] = network;
     if (const InputScriptPlayer* script = InputScriptPlayer::Of(device)) report["input"] = InputReport(device, *script);
 
     nlohmann::json pools = nlohmann::json::object();

@@ -12,6 +12,8 @@
 //                     saw it: the server's counts, 0 on a client)
 //    "pools": {"Bullet": {"instances": 24, "spawned": 130}},
 //                    (per pooled template: instances made, hand-outs over the pool's life)
+//    "network": {"mode": "LAN", "path": "discovered", "host": "10.0.0.2", "port": 7777,
+//                "broadcastsSent": 1, "answersSent": 0, "datagramsRefused": 0},  (LAN play)
 //    "input": {"scriptLines": 9, "eventsApplied": 9,       (when an input script ran)
 //              "joysticks": [{"name": "MoveStick", "position": [0, 1], "isDragging": true}]}}
 #include <filesystem>

@@ -32,7 +32,7 @@ std::optional<Engine::LogLevel> ParseLogLevel(const std::string& text) {
 void OnSignal(int) { Ruckmoor::RequestStop(); }
 
 struct MatchOptions {
-    std::string play;      ///< "offline"
+    std::string play;      ///< "offline" or "lan"
     std::string join;      ///< HOST:PORT
     std::string name;      ///< stored as the player name
     std::string gameMode;  ///< TDM or CTF, stored as the game mode
@@ -55,13 +55,19 @@ bool SplitHostPort(const std::string& text, std::string& host, uint16_t& port) {
     return true;
 }
 
+std::optional<Ruckmoor::NetworkMode> PlayMode(const std::string& play) {
+    if (play == "offline") return Ruckmoor::NetworkMode::Offline;
+    if (play == "lan") return Ruckmoor::NetworkMode::LAN;
+    return std::nullopt;
+}
+
 // The menu's part until the menu screen exists: missing defaults, then the chosen way to play.
 void BeginPlay(Engine::Device& device, const MatchOptions& options) {
     Ruckmoor::WriteMissingPreferenceDefaults(device.prefs, device.random);
     if (!options.name.empty()) device.prefs.SetString(Ruckmoor::PrefsKeys::playerName, options.name);
-    if (options.play == "offline") {
-        device.prefs.SetInt(Ruckmoor::PrefsKeys::networkMode, static_cast<int>(Ruckmoor::NetworkMode::Offline));
-        Ruckmoor::NetworkManagerCustom::StartMatch(Ruckmoor::NetworkMode::Offline);
+    if (const auto mode = PlayMode(options.play)) {
+        device.prefs.SetInt(Ruckmoor::PrefsKeys::networkMode, static_cast<int>(*mode));
+        Ruckmoor::NetworkManagerCustom::StartMatch(*mode);
     } else if (!options.join.empty()) {
         std::string host;
         uint16_t port = 0;
@@ -100,7 +106,8 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"info", "warning", "error"}));
     app.add_option("--assets", assets, "Folder holding scenes/")->check(CLI::ExistingDirectory);
     MatchOptions match;
-    auto* play = app.add_option("--play", match.play, "Start playing at once: offline")->check(CLI::IsMember({"offline"}));
+    auto* play = app.add_option("--play", match.play, "Start playing at once: offline, or lan (find a host on the local network or host)")
+                     ->check(CLI::IsMember({"offline", "lan"}));
     app.add_option("--join", match.join, "Join the host at HOST:PORT")->excludes(play)->check([](const std::string& v) {
         std::string host;
         uint16_t port = 0;
@@ -176,7 +183,7 @@ int main(int argc, char** argv) {
                                                                         : std::optional<std::filesystem::path>(screenshot))
                              : Ruckmoor::RunHeadless(device, limits);
     device.log.Info("Stopped after " + std::to_string(ran) + " frames");
-    const std::string mode = !match.play.empty() ? "Offline" : !match.join.empty() ? "Join" : "Menu";
+    const std::string mode = match.play == "lan" ? "LAN" : !match.play.empty() ? "Offline" : !match.join.empty() ? "Join" : "Menu";
     if (!match.report.empty() && !Ruckmoor::WriteMatchReport(device, mode, match.report)) return 1;
     return presentation.screenshotOk() ? 0 : 1;
 }

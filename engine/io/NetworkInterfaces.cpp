@@ -5,6 +5,8 @@
 #include <net/if.h>
 #include <netinet/in.h>
 
+#include <algorithm>
+
 namespace Engine {
 
 std::vector<InterfaceAddress> ListInterfaceAddresses() {
@@ -21,8 +23,15 @@ std::vector<InterfaceAddress> ListInterfaceAddresses() {
                               : static_cast<const void*>(&reinterpret_cast<sockaddr_in6*>(it->ifa_addr)->sin6_addr);
         if (!inet_ntop(family, raw, text, sizeof(text))) continue;
         const unsigned flags = it->ifa_flags;
+        std::string broadcast;
+        if (family == AF_INET && (flags & IFF_BROADCAST) && it->ifa_broadaddr) {
+            char btext[INET_ADDRSTRLEN] = {};
+            if (inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(it->ifa_broadaddr)->sin_addr, btext, sizeof(btext)))
+                broadcast = btext;
+        }
         out.push_back({it->ifa_name ? it->ifa_name : "", family == AF_INET ? AddressFamily::IPv4 : AddressFamily::IPv6,
-                       text, (flags & IFF_UP) && (flags & IFF_RUNNING), (flags & IFF_LOOPBACK) != 0});
+                       text, (flags & IFF_UP) && (flags & IFF_RUNNING), (flags & IFF_LOOPBACK) != 0,
+                       std::move(broadcast)});
     }
     freeifaddrs(list);
     return out;
@@ -39,6 +48,15 @@ std::string FirstReachableAddress(AddressFamily family) {
     for (const auto& a : all)
         if (a.up && !a.loopback && a.family == family) return a.address;
     return family == AddressFamily::IPv4 ? "127.0.0.1" : "::1";
+}
+
+std::vector<std::string> DirectedBroadcastAddresses() {
+    std::vector<std::string> out;
+    for (const auto& a : ListInterfaceAddresses()) {
+        if (!a.up || a.loopback || a.family != AddressFamily::IPv4 || a.broadcastAddress.empty()) continue;
+        if (std::find(out.begin(), out.end(), a.broadcastAddress) == out.end()) out.push_back(a.broadcastAddress);
+    }
+    return out;
 }
 
 }  // namespace Engine

@@ -17,6 +17,7 @@
 #include "game/core/PrefsKeys.h"
 #include "game/core/SessionFlags.h"
 #include "matchmaking/Matchmaker.h"
+#include "net/lan/LanSearch.h"
 
 namespace Ruckmoor {
 
@@ -126,7 +127,8 @@ void NetworkManagerCustom::StartMatch(NetworkMode mode) {
             Engine::LogError("Online play is not available in this build");
             break;
         case NetworkMode::LAN:
-            Engine::LogError("LAN play is not available in this build");
+            self->StopRoutine(self->lanSearch_);
+            self->lanSearch_ = self->StartRoutine(self->DiscoverNetwork());
             break;
         case NetworkMode::Offline:
             Flags().startingClient = false;
@@ -180,6 +182,14 @@ void NetworkManagerCustom::CreateMatch() {
 std::string NetworkManagerCustom::StoredGameModeName() const {
     return GameModeName(device().prefs.GetInt(PrefsKeys::gameMode));
 }
+
+std::optional<uint16_t> NetworkManagerCustom::HostingPort() const {
+    const Engine::NetworkManager* net = device().FindService<Engine::NetworkManager>();
+    if (!net || !net->IsServer() || !net->transport() || !net->transport()->running()) return std::nullopt;
+    return net->transport()->boundPort();
+}
+
+Engine::Routine NetworkManagerCustom::DiscoverNetwork() { return LanSearch(gameObject(), *this); }
 
 bool NetworkManagerCustom::JoinMatchAt(const std::string& host, uint16_t port) {
     Engine::NetworkManager& net = Session();

@@ -5,6 +5,7 @@
 // own. It is also the instance handler of the player character templates. One per device; its
 // object survives scene loads.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,11 @@ public:
     /// be started (logged).
     bool JoinMatchAt(const std::string& host, uint16_t port) override;
     std::string StoredGameModeName() const override;
+    std::optional<uint16_t> HostingPort() const override;
+    std::vector<uint8_t> EncodedJoinMessage() const override { return GetJoinMessage(); }
+    /// The LAN search (a timed routine of this component): broadcast, join, or host after about
+    /// eight seconds.
+    Engine::Routine DiscoverNetwork();
     /// The encoded join message of this device. Throws when the stored character does not decrypt
     /// to a number or there is no encryptor.
     static Engine::Bytes GetJoinMessage();
@@ -94,6 +100,7 @@ private:
     void SetPlayerCount(int count);
     Engine::NetworkManager& Session() const;
 
+    Engine::RoutineHandle lanSearch_;  ///< a second LAN start replaces the running search
     Engine::SubscriptionId startedSub_ = 0, connectSub_ = 0, disconnectSub_ = 0, failureSub_ = 0, preparedSub_ = 0;
 };
 

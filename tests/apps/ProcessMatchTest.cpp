@@ -2,38 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
-
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
-extern char** environ;
+#include "ChildProcess.h"
+#include "tests/FreeLoopbackPort.h"
+
+using Ruckmoor::Testing::ChildProcess;
 
 namespace {
-
-struct Process {
-    pid_t pid = -1;
-    int Wait() const {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-};
-
-Process Start(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    Process p;
-    if (posix_spawn(&p.pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) p.pid = -1;
-    return p;
-}
 
 // Settings that keep every socket of a test run on loopback.
 std::string LoopbackConfig(const std::string& dir) {
@@ -42,23 +21,10 @@ std::string LoopbackConfig(const std::string& dir) {
     return file;
 }
 
-// A UDP port that was free a moment ago.
-int FreeUdpPort() {
-    const int s = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    close(s);
-    return ntohs(a.sin_port);
-}
-
 TEST(ProcessMatchTest, OneHostAndThreeJoiningClientsMakeTwoTeamsOfTwo) {
     const std::string dir = ::testing::TempDir() + "ruckmoor-process-" + std::to_string(getpid()) + "/";
     ASSERT_EQ(system(("mkdir -p " + dir).c_str()), 0);
-    const std::string port = std::to_string(FreeUdpPort());
+    const std::string port = std::to_string(Ruckmoor::Testing::FreeLoopbackUdpPort());
     const std::string config = LoopbackConfig(dir);
     auto common = [&](const std::string& who) {
         return std::vector<std::string>{RUCKMOOR_BINARY, "--headless", "--prefs", dir + who + "-prefs.json",
@@ -67,13 +33,13 @@ TEST(ProcessMatchTest, OneHostAndThreeJoiningClientsMakeTwoTeamsOfTwo) {
     };
     auto host = common("Host");
     host.insert(host.end(), {"--play", "offline", "--port", port, "--seconds", "5"});
-    Process h = Start(host);
-    ASSERT_GT(h.pid, 0);
-    std::vector<Process> clients;
+    ChildProcess h(host);
+    ASSERT_TRUE(h.started());
+    std::vector<ChildProcess> clients;
     for (int i = 1; i <= 3; ++i) {
         auto c = common("Client" + std::to_string(i));
         c.insert(c.end(), {"--join", "127.0.0.1:" + port, "--seconds", "7"});
-        clients.push_back(Start(c));
+        clients.emplace_back(c);
     }
     EXPECT_EQ(h.Wait(), 0);
     for (auto& c : clients) EXPECT_EQ(c.Wait(), 0);
@@ -103,9 +69,9 @@ TEST(ProcessMatchTest, AFixedSeedAndFrameTimeRepeatAnOfflineRunExactly) {
     for (int run = 0; run < 2; ++run) {
         const std::string report = dir + "run" + std::to_string(run) + ".json";
         // a fresh store each run, so the random default name is drawn again from the seed
-        Process p = Start({RUCKMOOR_BINARY, "--headless", "--play", "offline", "--seed", "1234", "--frames", "90",
-                           "--speed", "0", "--port", "0", "--prefs", dir + "prefs" + std::to_string(run) + ".json",
-                           "--config", config, "--log-level", "error", "--report", report});
+        ChildProcess p({RUCKMOOR_BINARY, "--headless", "--play", "offline", "--seed", "1234", "--frames", "90",
+                        "--speed", "0", "--port", "0", "--prefs", dir + "prefs" + std::to_string(run) + ".json",
+                        "--config", config, "--log-level", "error", "--report", report});
         ASSERT_EQ(p.Wait(), 0);
         std::ifstream in(report);
         ASSERT_TRUE(in);

@@ -24,7 +24,9 @@ class GameTestWorld {
 public:
     static constexpr float kDt = 1.0f / 30.0f;
 
-    explicit GameTestWorld(int clients, uint64_t seed = 7) {
+    /// `configure` runs on every device (index 0 is the host) before its menu scene loads.
+    explicit GameTestWorld(int clients, uint64_t seed = 7,
+                           const std::function<void(Engine::Device&, int)>& configure = {}) {
         RegisterGameTypes();
         for (int i = 0; i <= clients; ++i) {
             Engine::DeviceConfig config{.name = i == 0 ? "host" : "client" + std::to_string(i),
@@ -38,6 +40,7 @@ public:
             d.settings.Set("net.listenAddress", "127.0.0.1");
             d.settings.Set("net.advertiseAddress", "127.0.0.1");
             d.settings.Set("net.connectTimeout", 2.0);
+            if (configure) configure(d, i);
             InstallGameServices(d);
             Boot(d, i == 0 ? "Host" : "Player" + std::to_string(i));
         }
