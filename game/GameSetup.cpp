@@ -17,13 +17,23 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Layers.h"
 #include "game/content/BulletTemplates.h"
+#include "game/content/EffectTemplates.h"
+#include "game/content/OneShotAudioTemplate.h"
 #include "game/content/SoldierTemplate.h"
 #include "game/core/Encryptor.h"
 #include "game/core/GameManager.h"
 #include "game/core/NetworkManagerCustom.h"
+#include "game/presentation/AudioManager.h"
+#include "game/presentation/DontDestroyManager.h"
+#include "game/presentation/FollowTarget.h"
+#include "game/presentation/ParticleColor.h"
 #include "game/presentation/Pool.h"
 #include "game/presentation/PoolManager.h"
+#include "game/presentation/PoolParticle.h"
+#include "game/presentation/UIBillboard.h"
+#include "game/ui/DebugGui.h"
 #include "game/ui/DesktopInput.h"
+#include "game/ui/GUILabelFromText.h"
 #include "game/ui/UIJoystick.h"
 #include "matchmaking/Matchmaker.h"
 #include "net/lan/NetworkDiscovery.h"
@@ -46,6 +56,26 @@ void RegisterNetworkLoaders() {
         obj.AddComponent<Pairwell::Matchmaker>();
     });
 }
+
+// audio, effects, billboards and the follow camera, with the templates they pool
+void RegisterPresentationTypes() {
+    for (const Engine::Template* t : {&OneShotAudioTemplate(), &MuzzleFlashTemplate(), &HitSparksTemplate(), &ExplosionTemplate()})
+        Engine::TemplateRegistry::Register(*t);
+    AudioManager::RegisterComponent();
+    DontDestroyManager::RegisterComponent();
+    FollowTarget::RegisterComponent();
+    ParticleColor::RegisterComponent();
+    PoolParticle::RegisterComponent();
+    UIBillboard::RegisterComponent();
+}
+
+// the joysticks and their desktop input, the debug overlay and text labels
+void RegisterUiTypes() {
+    UIJoystick::RegisterComponent();
+    DesktopInput::RegisterComponent();
+    DebugGui::RegisterComponent();
+    GUILabelFromText::RegisterComponent();
+}
 }  // namespace
 
 void RegisterGameTypes() {
@@ -64,8 +94,8 @@ void RegisterGameTypes() {
         NetworkDiscovery::RegisterComponent();
         Pool::RegisterComponent();
         PoolManager::RegisterComponent();
-        UIJoystick::RegisterComponent();
-        DesktopInput::RegisterComponent();
+        RegisterPresentationTypes();
+        RegisterUiTypes();
     });
 }
 

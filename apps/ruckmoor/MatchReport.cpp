@@ -7,11 +7,12 @@
 #include "engine/net/NetworkObject.h"
 #include "game/combat/Player.h"
 #include "game/core/GameManager.h"
-#include "game/core/NetworkManagerCustom.h"
-#include "game/ui/InputScriptPlayer.h"
-#include "game/ui/UIJoystick.h"
 #include "game/presentation/Pool.h"
 #include "game/presentation/PoolManager.h"
+#include "game/core/NetworkManagerCustom.h"
+#include "game/presentation/AudioManager.h"
+#include "game/ui/InputScriptPlayer.h"
+#include "game/ui/UIJoystick.h"
 #include "net/lan/NetworkDiscovery.h"
 
 namespace Ruckmoor {
@@ -84,14 +85,17 @@ nlohmann::json BuildMatchReport(Engine::Device& device, const std::string& mode)
                               {"distanceWalked", tally.distanceWalked}});
     }
     report["characters"] = characters;
-    if (const nlohmann::json network = NetworkSection(mode); !network.is_null()) report["network"] = network;
-    if (const InputScriptPlayer* script = InputScriptPlayer::Of(device)) report["input"] = InputReport(device, *script);
 
     nlohmann::json pools = nlohmann::json::object();
     for (const auto& [prefab, handle] : PoolManager::Pools())
         if (const Pool* pool = handle.Get())
             pools[prefab->name()] = {{"instances", pool->totalCount()}, {"spawned", pool->spawnCount()}};
     report["pools"] = pools;
+    report["audio"] = {{"musicTrack", AudioManager::MusicTrack()},
+                       {"oneShotsPlayed", AudioManager::OneShotsPlayed()},
+                       {"oneShotInstances", AudioManager::OneShotInstances()}};
+    if (const nlohmann::json network = NetworkSection(mode); !network.is_null()) report["network"] = network;
+    if (const InputScriptPlayer* script = InputScriptPlayer::Of(device)) report["input"] = InputReport(device, *script);
     return report;
 }
 

@@ -12,6 +12,9 @@
 //                     saw it: the server's counts, 0 on a client)
 //    "pools": {"Bullet": {"instances": 24, "spawned": 130}},
 //                    (per pooled template: instances made, hand-outs over the pool's life)
+//    "audio": {"musicTrack": 1, "oneShotsPlayed": 12, "oneShotInstances": 4},
+//                                                  (track playing now, -1: none; positional sounds
+//                                                   started; objects in the one-shot pool)
 //    "network": {"mode": "LAN", "path": "discovered", "host": "10.0.0.2", "port": 7777,
 //                "broadcastsSent": 1, "answersSent": 0, "datagramsRefused": 0},  (LAN play)
 //    "input": {"scriptLines": 9, "eventsApplied": 9,       (when an input script ran)

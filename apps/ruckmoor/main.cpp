@@ -16,6 +16,8 @@
 #include "game/GameSetup.h"
 #include "game/core/NetworkManagerCustom.h"
 #include "game/core/PrefsKeys.h"
+#include "game/presentation/AudioManager.h"
+#include "game/ui/DebugGui.h"
 #include "game/ui/InputScript.h"
 #include "game/ui/InputScriptPlayer.h"
 #include "game/ui/MenuDefaults.h"
@@ -61,8 +63,16 @@ std::optional<Ruckmoor::NetworkMode> PlayMode(const std::string& play) {
     return std::nullopt;
 }
 
+// The menu's and the HUD's music until those screens exist: the menu track now, the match track
+// whenever a match scene has loaded (the audio manager stops the music first, on every load).
+void StartMusic(Engine::Device& device) {
+    Ruckmoor::AudioManager::PlayMusic(0);
+    device.scenes.sceneLoaded.Subscribe([](Engine::Scene& scene) { Ruckmoor::AudioManager::PlayMusic(scene.buildIndex() == 0 ? 0 : 1); });
+}
+
 // The menu's part until the menu screen exists: missing defaults, then the chosen way to play.
 void BeginPlay(Engine::Device& device, const MatchOptions& options) {
+    StartMusic(device);
     Ruckmoor::WriteMissingPreferenceDefaults(device.prefs, device.random);
     if (!options.name.empty()) device.prefs.SetString(Ruckmoor::PrefsKeys::playerName, options.name);
     if (const auto mode = PlayMode(options.play)) {
@@ -91,6 +101,7 @@ int main(int argc, char** argv) {
     std::string assets = RUCKMOOR_DEFAULT_ASSETS;
     std::string screenshot, inputScript;
     int width = 1280, height = 720;
+    bool debugOverlay = false;
 
     app.add_flag("--headless", headless, "Run without window, audio or input");
     app.add_option("--seconds", seconds, "Stop after this many seconds of game time")->check(CLI::PositiveNumber);
@@ -121,6 +132,7 @@ int main(int argc, char** argv) {
     app.add_option("--screenshot", screenshot, "Write the last frame of a windowed run as PNG (with --frames)");
     app.add_option("--width", width, "Window width, or the screen width of a headless run")->check(CLI::Range(64, 8192));
     app.add_option("--height", height, "Window height, or the screen height of a headless run")->check(CLI::Range(64, 8192));
+    app.add_flag("--debug-overlay", debugOverlay, "Show the box of collected debug messages");
     app.add_option("--input-script", inputScript, "Replay this script of timed input against game time");
     CLI11_PARSE(app, argc, argv);
 
@@ -139,6 +151,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path configFile =
         configPath.empty() ? config.prefsFile.parent_path() / "config.json" : std::filesystem::path(configPath);
     device.settings.LoadFile(configFile);
+    if (debugOverlay) device.settings.Set(Ruckmoor::DebugGui::kOverlaySetting, true);
 
     if (!screenshot.empty() && (headless || frames == 0)) {
         device.log.Error("--screenshot needs a window and --frames N");

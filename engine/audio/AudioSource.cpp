@@ -38,7 +38,7 @@ void AudioSource::Stop() {
 void AudioSource::Advance(float dt) {
     if (!playing_ || !clip) return;
     const float length = clip->length();
-    time_ += dt * std::clamp(pitch, 0.01f, 4.0f);
+    time_ += dt * EffectivePitch(pitch);
     if (time_ < length) return;
     if (loop && length > 0) time_ = std::fmod(time_, length);
     else Stop();

@@ -10,8 +10,14 @@ namespace Engine {
 
 class AudioSource : public Component {
 public:
+    /// The playback speeds a source counts with; pitches outside (or NaN) are held at these ends.
+    static constexpr float kMinPitch = 0.01f, kMaxPitch = 4.0f;
+    static float EffectivePitch(float pitch) {
+        return !(pitch >= kMinPitch) ? kMinPitch : pitch > kMaxPitch ? kMaxPitch : pitch;
+    }
+
     AudioClipPtr clip;
-    float pitch = 1;        ///< [Limit: 0.01..4] playback speed
+    float pitch = 1;        ///< [Limit: kMinPitch..kMaxPitch] playback speed
     float volume = 1;       ///< [Limit: 0..1]
     bool loop = false;
     float spatialBlend = 0;  ///< 0: flat; 1: positional at the object

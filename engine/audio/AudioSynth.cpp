@@ -6,22 +6,16 @@
 #include <cstdint>
 #include <functional>
 
+#include "engine/audio/Sequencer.h"
+#include "engine/audio/SynthNoise.h"
+
 namespace Engine::AudioSynth {
 
 namespace {
 
 constexpr float kTwoPi = 6.28318530718f;
 
-/// A small deterministic noise source (xorshift), so the clips are identical on every run.
-struct Noise {
-    uint32_t state = 0x9E3779B9u;
-    float Next() {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return static_cast<float>(state) / 4294967295.0f * 2 - 1;
-    }
-};
+using Noise = SynthNoise;
 
 AudioClipPtr Render(const char* name, float seconds, const std::function<float(float t, Noise&)>& wave) {
     const auto count = static_cast<size_t>(seconds * kSampleRate);
@@ -35,25 +29,6 @@ AudioClipPtr Render(const char* name, float seconds, const std::function<float(f
 }
 
 float Decay(float t, float rate) { return std::exp(-t * rate); }
-
-/// Note frequency from semitones above A4.
-float Note(float semitones) { return 440.0f * std::pow(2.0f, semitones / 12.0f); }
-
-AudioClipPtr Music(const char* name, const std::array<int, 4>& chords, float tempo, float brightness) {
-    const float beat = 60.0f / tempo;
-    return Render(name, 8.0f, [=](float t, Noise& n) {
-        const int bar = static_cast<int>(t / (beat * 4)) % 4;
-        const int step = static_cast<int>(t / (beat / 2));
-        const float inStep = std::fmod(t, beat / 2);
-        static constexpr std::array<int, 4> arpeggio = {0, 4, 7, 12};
-        const float root = static_cast<float>(chords[static_cast<size_t>(bar)]);
-        const float lead = std::sin(kTwoPi * Note(root + static_cast<float>(arpeggio[static_cast<size_t>(step % 4)])) * t);
-        const float bass = std::sin(kTwoPi * Note(root - 24) * t) > 0 ? 1.0f : -1.0f;
-        const float kick = inStep < 0.08f && step % 2 == 0 ? std::sin(kTwoPi * 60 * inStep) * Decay(inStep, 30) : 0;
-        const float hat = step % 2 == 1 ? n.Next() * Decay(inStep, 60) * 0.15f : 0;
-        return 0.28f * lead * Decay(inStep, 6 / brightness) + 0.12f * bass + 0.5f * kick + hat;
-    });
-}
 
 }  // namespace
 
@@ -79,22 +54,30 @@ AudioClipPtr Explosion() {
 
 AudioClipPtr Pickup() {
     return Render("Pickup", 0.3f, [](float t, Noise&) {
-        const float f = t < 0.1f ? Note(3) : t < 0.2f ? Note(7) : Note(15);
+        const float f = KeyFrequency(t < 0.1f ? 72 : t < 0.2f ? 76 : 84);
         return 0.5f * std::sin(kTwoPi * f * t) * Decay(std::fmod(t, 0.1f), 12);
     });
 }
 
-AudioClipPtr MenuMusic() { return Music("MenuMusic", {0, -4, 3, -2}, 96, 0.8f); }
-AudioClipPtr MatchMusic() { return Music("MatchMusic", {-5, -5, -2, 0}, 128, 1.2f); }
+AudioClipPtr Flag() {
+    // a horn call, a fourth up, over a held fifth: heard across the arena, unlike the pick-up blip
+    Sequencer s(150, 1);
+    s.Add({0, 0.3f, 67, 0.8f, Instrument::Lead});
+    s.Add({0.5f, 1.6f, 72, 1.0f, Instrument::Lead});
+    s.Add({0.5f, 1.6f, 48, 0.8f, Instrument::Bass});
+    s.Add({0.5f, 1.6f, 55, 0.6f, Instrument::Bass});
+    return s.Render("Flag", kSampleRate, Sequencer::Ending::Once, 0.9f);
+}
 
 AudioClipPtr Find(std::string_view name) {
     struct Entry {
         std::string_view name;
         AudioClipPtr (*make)();
     };
-    static constexpr std::array<Entry, 6> table = {{{"Shot", Shot}, {"Hit", Hit}, {"Explosion", Explosion},
-                                                    {"Pickup", Pickup}, {"MenuMusic", MenuMusic}, {"MatchMusic", MatchMusic}}};
-    static std::array<AudioClipPtr, 6> made;
+    static constexpr std::array<Entry, 7> table = {{{"Shot", Shot}, {"Hit", Hit}, {"Explosion", Explosion},
+                                                    {"Pickup", Pickup}, {"Flag", Flag}, {"MenuMusic", MenuMusic},
+                                                    {"MatchMusic", MatchMusic}}};
+    static std::array<AudioClipPtr, table.size()> made;
     for (size_t i = 0; i < table.size(); ++i)
         if (table[i].name == name) {
             if (!made[i]) made[i] = table[i].make();

@@ -83,7 +83,7 @@ void OpenAlBackend::Sync(const std::vector<AudioSource*>& sources, const AudioLi
         alSourcei(v.source, AL_SOURCE_RELATIVE, positional ? AL_FALSE : AL_TRUE);
         alSource3f(v.source, AL_POSITION, p.x, p.y, -p.z);
         alSourcef(v.source, AL_GAIN, std::isnan(s->volume) ? 0.0f : std::clamp(s->volume, 0.0f, 1.0f));
-        alSourcef(v.source, AL_PITCH, std::clamp(s->pitch, 0.01f, 4.0f));  // as the playhead counts it
+        alSourcef(v.source, AL_PITCH, AudioSource::EffectivePitch(s->pitch));  // as the playhead counts it
         alSourcei(v.source, AL_LOOPING, s->loop ? AL_TRUE : AL_FALSE);
     }
     for (auto it = voices_.begin(); it != voices_.end();) {

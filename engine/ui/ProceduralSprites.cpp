@@ -134,6 +134,8 @@ glm::vec4 AimKnob(float u, float v, int) {
     return Over(c, glm::vec4(1, 0.95f, 0.9f, 0.85f * std::max(cross, ring) * c.w));
 }
 
+glm::vec4 Shade(float, float, int) { return glm::vec4(0.05f, 0.07f, 0.1f, 0.75f); }
+
 }  // namespace
 
 SpritePtr RankBadge(int rank) {
@@ -147,6 +149,7 @@ SpritePtr JoystickMoveThumb() { return Make("JoystickMoveThumb", kStickSize / 2,
 SpritePtr JoystickAimBase() { return Make("JoystickAimBase", kStickSize, AimPad, 0); }
 SpritePtr JoystickAimThumb() { return Make("JoystickAimThumb", kStickSize / 2, AimKnob, 0); }
 SpritePtr White() { return Make("White", 4, Plain, 0); }
+SpritePtr Panel() { return Make("Panel", 4, Shade, 0); }
 
 std::vector<SpritePtr> All() {
     std::vector<SpritePtr> out;
@@ -158,6 +161,7 @@ std::vector<SpritePtr> All() {
     out.push_back(JoystickAimBase());
     out.push_back(JoystickAimThumb());
     out.push_back(White());
+    out.push_back(Panel());
     return out;
 }
 

@@ -5,6 +5,7 @@
 //   "JoystickMoveBase", "JoystickMoveThumb"  the move stick: a dark pad with four arrows, a steel knob
 //   "JoystickAimBase", "JoystickAimThumb"    the aim stick: a pad with sight marks, a red knob with a cross
 //   "White"  a plain white square (panels, bars)
+//   "Panel"  a plain dark, see-through square behind light text (labels)
 #include <vector>
 
 #include "engine/ui/Sprite.h"
@@ -21,6 +22,7 @@ SpritePtr JoystickMoveThumb();
 SpritePtr JoystickAimBase();
 SpritePtr JoystickAimThumb();
 SpritePtr White();
+SpritePtr Panel();
 /// Every sprite above.
 std::vector<SpritePtr> All();
 

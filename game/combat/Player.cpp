@@ -43,6 +43,7 @@ void Player::OnNetworkSpawn() {
 void Player::Update() {
     TurnTurret(aimYaw_);  // the legs turn the body; the turret keeps its world yaw
     if (IsServer() && IsSpawned()) CountWalk();
+    if (const GameManager* match = GameManager::GetInstance(); match && match->localPlayer.Get() == this) FeedAimOrigin();
 }
 
 void Player::CountWalk() {
@@ -124,6 +125,7 @@ void Player::OnStartLocalPlayer() {
     match->localPlayer = this;
     if (Engine::Text* text = label.Get()) text->text.clear();
     rb = gameObject().GetComponent<Engine::Rigidbody>();
+    BindControls();
 }
 
 void Player::msgbox(const std::string& message) {

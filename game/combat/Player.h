@@ -112,6 +112,10 @@ public:
 
 private:
     bool CanAct() const;
+    /// Subscribes the steering and shooting to the HUD's two joysticks.
+    void BindControls();
+    /// Mouse aim starts from where this character stands on the screen.
+    void FeedAimOrigin() const;
     float CameraYaw() const;
     float SteeringFeel() const;
     void TurnTurret(int yaw);

@@ -9,12 +9,15 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Device.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/Slider.h"
 #include "game/combat/Aiming.h"
 #include "game/combat/Player.h"
 #include "game/combat/SoldierStates.h"
 #include "game/core/GameManager.h"
+#include "game/ui/DesktopInput.h"
 #include "game/ui/UIGame.h"
+#include "game/ui/UIJoystick.h"
 
 namespace Ruckmoor {
 
@@ -23,6 +26,48 @@ bool Player::CanAct() const {
     const GameManager* match = GameManager::GetInstance();
     // the score list arrives with the match manager's spawn; until then no team can have won
     return !(match && match->score.Count() >= static_cast<int>(match->teams.size()) && match->IsGameOver());
+}
+
+void Player::BindControls() {
+    const GameManager* match = GameManager::GetInstance();
+    const UIGame* hud = match ? match->ui.Get() : nullptr;
+    if (!hud || hud->controls.size() < 2) return;  // no HUD (headless tools, tests): nothing to bind
+    // the sticks may outlive this character, so each handler finds it again
+    const Engine::Handle<Player> self(this);
+    if (UIJoystick* move = hud->controls[0].Get()) {
+        move->onDrag.Subscribe([self](Engine::Vec2 v) {
+            if (Player* p = self.Get()) p->Move(v);
+        });
+        move->onDragEnd.Subscribe([self] {
+            if (Player* p = self.Get()) p->MoveEnd();
+        });
+    }
+    UIJoystick* aim = hud->controls[1].Get();
+    if (!aim) return;
+    if (aim->StationaryThumb) {
+        aim->onDownPointer.Subscribe([self] {
+            if (Player* p = self.Get()) p->ShootNow();
+        });
+        return;
+    }
+    aim->onDragBegin.Subscribe([self] {
+        if (Player* p = self.Get()) p->ShootBegin();
+    });
+    // each frame of a drag first turns the turret, then tries to fire
+    aim->onDrag.Subscribe([self](Engine::Vec2 v) {
+        if (Player* p = self.Get()) p->RotateTurret(v);
+    });
+    aim->onDrag.Subscribe([self](Engine::Vec2 v) {
+        if (Player* p = self.Get()) p->Shoot(v);
+    });
+}
+
+void Player::FeedAimOrigin() const {
+    DesktopInput* input = DesktopInput::GetInstance();
+    const Engine::Camera* camera = Engine::Camera::main();
+    if (!input || !camera) return;
+    const Engine::Vec3 screen = camera->WorldToScreenPoint(turret ? turret->position() : transform().position());
+    if (screen.z > 0) input->aimOrigin = Engine::Vec2(screen);
 }
 
 float Player::CameraYaw() const { return 0; }

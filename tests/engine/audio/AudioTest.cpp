@@ -89,13 +89,15 @@ TEST(AudioSynth, MakesEveryClipOnceWithItsLength) {
         const char* name;
         float seconds;
     };
+    // the music: 8 bars of 4 beats at 84 and at 128 beats a minute
     for (const Case& c : {Case{"Shot", 0.18f}, Case{"Hit", 0.12f}, Case{"Explosion", 0.9f}, Case{"Pickup", 0.3f},
-                          Case{"MenuMusic", 8}, Case{"MatchMusic", 8}}) {
+                          Case{"Flag", 0.96f}, Case{"MenuMusic", 32 * 60 / 84.0f}, Case{"MatchMusic", 32 * 60 / 128.0f}}) {
         SCOPED_TRACE(c.name);
         AudioClipPtr clip = AudioSynth::Find(c.name);
         ASSERT_NE(clip, nullptr);
         EXPECT_EQ(clip->name(), c.name);
         EXPECT_NEAR(clip->length(), c.seconds, 1e-3f);
+        EXPECT_EQ(clip->samples().size(), clip->sampleCount());
         EXPECT_EQ(AudioSynth::Find(c.name), clip) << "shared, not made again";
         int16_t peak = 0;
         for (int16_t v : clip->samples()) peak = std::max<int16_t>(peak, static_cast<int16_t>(std::abs(v)));

@@ -6,6 +6,8 @@
 #include "engine/anim/Animator.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/combat/SoldierStates.h"
+#include "game/ui/UIGame.h"
+#include "game/ui/UIJoystick.h"
 #include "tests/game/combat/SoldierWorld.h"
 
 using namespace Ruckmoor;
@@ -139,6 +141,77 @@ TEST(PlayerControlTest, NoControlWorksWhileTheCharacterIsDeadOrTheMatchIsOver) {
     }
     world.Hold(h, 0.5f, [&] { tryEverything(); });
     EXPECT_EQ(own.turretRotation, 90) << "alive and playing, the same calls work";
+}
+
+// The HUD's two sticks, as the match scene gives them to the match manager.
+struct Sticks {
+    UIJoystick* move = nullptr;
+    UIJoystick* aim = nullptr;
+};
+Sticks AddHud(Engine::Device& d, bool fireButton) {
+    return SoldierWorld::On(d, [&] {
+        Engine::SceneObject& hud = d.CreateObject("HUD");
+        auto& ui = hud.AddComponent<UIGame>();
+        Sticks sticks{&d.CreateObject("MoveStick", &hud).AddComponent<UIJoystick>(),
+                      &d.CreateObject("AimStick", &hud).AddComponent<UIJoystick>()};
+        sticks.aim->StationaryThumb = fireButton;
+        ui.controls = {sticks.move, sticks.aim};
+        GameManager::GetInstance()->ui = &ui;
+        return sticks;
+    });
+}
+
+TEST(PlayerControlTest, TheHudsSticksSteerAimAndFireTheLocalPlayer) {
+    for (const bool fireButton : {false, true}) {
+        SCOPED_TRACE(fireButton ? "aim stick as a fire button" : "moving aim stick");
+        SoldierWorld world(1, false);
+        Engine::Device& c = world.client(0);
+        world.Join(0, false);
+        Sticks sticks;
+        ASSERT_TRUE(world.StepUntil([&] {
+            if (!SoldierWorld::On(c, [] { return GameManager::GetInstance() != nullptr; })) return false;
+            sticks = AddHud(c, fireButton);
+            return true;
+        }));
+        ASSERT_TRUE(world.StepUntil([&] { return SoldierWorld::Admitted(c); }));
+        Player& own = SoldierWorld::Own(c);
+        Player* onHost = SoldierWorld::CopyOn(world.host(), own);
+        Engine::PointerEventData press;
+        const Engine::Vec3 start = SoldierWorld::On(c, [&] { return own.transform().position(); });
+        SoldierWorld::On(c, [&] {
+            sticks.move->OnBeginDrag(press);
+            sticks.move->position = {0, 0.5f};  // half a push walks at full speed
+            if (fireButton) {
+                sticks.aim->OnPointerDown(press);
+            } else {
+                sticks.aim->OnBeginDrag(press);
+                sticks.aim->position = {1, 0};
+            }
+        });
+        world.Step(36);  // 1.2 s
+        SoldierWorld::On(c, [&] {
+            sticks.move->OnEndDrag();
+            sticks.aim->OnEndDrag();
+        });
+        world.Step(10);
+        SoldierWorld::On(c, [&] {
+            EXPECT_NEAR(own.transform().position().z - start.z, own.moveSpeed * 1.2f, 0.3f);
+            EXPECT_EQ(own.anim->GetCurrentAnimatorStateInfo(0).name, SoldierStates::idle) << "the release stops the walk";
+        });
+        if (fireButton) {
+            EXPECT_EQ(onHost->tally().shots, 1) << "one press, one shot";
+            EXPECT_EQ(own.turretRotation, 0) << "a fire button does not aim";
+        } else {
+            EXPECT_EQ(onHost->tally().shots, 2) << "a drag of 1.2 s fires twice";
+            EXPECT_EQ(onHost->turretRotation, 90) << "the aim stick turns the turret";
+        }
+        // a further local character binds nothing more
+        SoldierWorld::On(c, [&] {
+            const size_t before = sticks.move->onDrag.SubscriberCount();
+            SoldierWorld::CopyOn(c, SoldierWorld::Own(world.host()))->OnStartLocalPlayer();
+            EXPECT_EQ(sticks.move->onDrag.SubscriberCount(), before);
+        });
+    }
 }
 
 }  // namespace

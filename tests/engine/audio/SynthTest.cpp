@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/audio/AudioSynth.h"
+#include "engine/audio/Sequencer.h"
+
+using namespace Engine;
+using namespace Engine::AudioSynth;
+
+namespace {
+
+/// Whether the jump from the last sample back to the first is no larger than the wave's own steps
+/// on either side of it: a loop without a click.
+bool JoinsSmoothly(const std::vector<int16_t>& v) {
+    const auto step = [](int a, int b) { return std::abs(a - b); };
+    const size_t n = v.size();
+    const int around = std::max({step(v[1], v[0]), step(v[2], v[1]), step(v[n - 1], v[n - 2]), step(v[n - 2], v[n - 3])});
+    return step(v[0], v[n - 1]) <= 2 * around + 16;
+}
+
+int Peak(const std::vector<int16_t>& s) {
+    int peak = 0;
+    for (int16_t v : s) peak = std::max(peak, std::abs(static_cast<int>(v)));
+    return peak;
+}
+
+TEST(Sequencer, ALoopIsItsBarsAndCarriesTheLastTailIntoItsStart) {
+    Sequencer s(120, 1);  // one bar of 2 s
+    s.Add({3, 1, 60, 1, Instrument::Pad});  // the last beat, held to the very end: its release wraps
+    const AudioClipPtr loop = s.Render("Loop", kSampleRate, Sequencer::Ending::Loop);
+    const std::vector<int16_t>& a = loop->samples();
+    ASSERT_EQ(a.size(), static_cast<size_t>(2 * kSampleRate));
+    const int peak = Peak(a);
+    EXPECT_GT(peak, 20000);
+    EXPECT_GT(std::abs(a[100]), peak / 20) << "the tail sounds at the start";
+    EXPECT_TRUE(JoinsSmoothly(a)) << "no jump where the loop repeats";
+    EXPECT_EQ(a[static_cast<size_t>(kSampleRate)], 0) << "silence between the tail and the note";
+
+    const AudioClipPtr once = s.Render("Once", kSampleRate, Sequencer::Ending::Once);
+    const std::vector<int16_t>& b = once->samples();
+    EXPECT_GT(b.size(), a.size()) << "played once, the tail follows the bar";
+    EXPECT_EQ(b.front(), 0);
+    EXPECT_EQ(b.back(), 0) << "and fades to silence";
+}
+
+TEST(Sequencer, NotesStartAndEndWithoutAClick) {
+    for (Instrument instrument : {Instrument::Bass, Instrument::Lead, Instrument::Pad, Instrument::Pluck, Instrument::Kick}) {
+        SCOPED_TRACE(static_cast<int>(instrument));
+        Sequencer s(60, 1);
+        s.Add({1, 1, 57, 1, instrument});
+        const AudioClipPtr clip = s.Render("Note", kSampleRate, Sequencer::Ending::Once);
+        const std::vector<int16_t>& v = clip->samples();
+        const size_t start = kSampleRate;  // beat 1 at 60 beats a minute
+        const int peak = Peak(v);
+        ASSERT_GT(peak, 0);
+        EXPECT_LT(std::abs(v[start]), peak / 50);
+        EXPECT_LT(std::abs(v[start + 1]), peak / 10);
+        EXPECT_EQ(v.back(), 0);
+    }
+}
+
+TEST(AudioSynth, TheMusicLoopsWithoutAClick) {
+    for (const char* name : {"MenuMusic", "MatchMusic"}) {
+        SCOPED_TRACE(name);
+        const std::vector<int16_t>& v = Find(name)->samples();
+        const int peak = Peak(v);
+        EXPECT_GT(peak, 20000);
+        EXPECT_TRUE(JoinsSmoothly(v));
+        // sound throughout: no second of the loop is near silence
+        for (size_t second = 0; second + kSampleRate <= v.size(); second += kSampleRate) {
+            const auto begin = v.begin() + static_cast<std::ptrdiff_t>(second);
+            EXPECT_GT(Peak(std::vector<int16_t>(begin, begin + kSampleRate)), peak / 8) << "second " << second / kSampleRate;
+        }
+    }
+}
+
+TEST(AudioSynth, TheEffectsSoundDifferentFromEachOther) {
+    // length and brightness (zero crossings per second) tell the effects apart; every pair differs
+    // by a quarter in at least one of them
+    struct Features {
+        const char* name;
+        float length, crossings;
+    };
+    std::vector<Features> all;
+    for (const char* name : {"Shot", "Hit", "Explosion", "Pickup", "Flag"}) {
+        const AudioClipPtr clip = Find(name);
+        const std::vector<int16_t>& v = clip->samples();
+        int crossings = 0;
+        for (size_t i = 1; i < v.size(); ++i) crossings += (v[i] >= 0) != (v[i - 1] >= 0);
+        all.push_back({name, clip->length(), static_cast<float>(crossings) / clip->length()});
+    }
+    auto apart = [](float a, float b) { return std::abs(a - b) >= 0.25f * std::max(a, b); };
+    for (size_t i = 0; i < all.size(); ++i)
+        for (size_t k = i + 1; k < all.size(); ++k)
+            EXPECT_TRUE(apart(all[i].length, all[k].length) || apart(all[i].crossings, all[k].crossings))
+                << all[i].name << " and " << all[k].name;
+}
+
+TEST(AudioClip, ALazyClipKnowsItsLengthAndRendersOnce) {
+    int renders = 0;
+    AudioClip clip("Later", 8000, 16000, [&] {
+        ++renders;
+        return std::vector<int16_t>(100, 7);  // short: padded with silence to the told length
+    });
+    EXPECT_FLOAT_EQ(clip.length(), 2);
+    EXPECT_EQ(renders, 0);
+    EXPECT_EQ(clip.samples().size(), 16000u);
+    EXPECT_EQ(clip.samples()[99], 7);
+    EXPECT_EQ(clip.samples()[100], 0);
+    EXPECT_EQ(renders, 1);
+}
+
+}  // namespace
