@@ -18,6 +18,7 @@
 #include "game/combat/Player.h"
 #include "game/combat/SoldierStates.h"
 #include "game/content/BulletTemplates.h"
+#include "game/content/EffectTemplates.h"
 #include "game/content/ModelParts.h"
 #include "game/content/WeaponModels.h"
 
@@ -143,6 +144,7 @@ void BuildSoldier(Engine::SceneObject& root) {
     player.bullets = BulletTemplates();
     player.shotClip = Engine::AudioSynth::Shot();
     player.explosionClip = Engine::AudioSynth::Explosion();
+    player.explosionFX = &ExplosionTemplate();
     AddAnimator(root, player);
     AddOverhead(root, player);
 }
