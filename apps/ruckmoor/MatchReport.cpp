@@ -1,6 +1,7 @@
 #include "MatchReport.h"
 
 #include <fstream>
+#include <optional>
 
 #include "engine/core/Device.h"
 #include "engine/net/NetworkManager.h"
@@ -9,10 +10,10 @@
 #include "game/combat/Player.h"
 #include "game/combat/PlayerBot.h"
 #include "game/core/GameManager.h"
-#include "game/presentation/Pool.h"
-#include "game/presentation/PoolManager.h"
 #include "game/core/NetworkManagerCustom.h"
 #include "game/presentation/AudioManager.h"
+#include "game/presentation/Pool.h"
+#include "game/presentation/PoolManager.h"
 #include "game/ui/InputScriptPlayer.h"
 #include "game/ui/UIJoystick.h"
 #include "net/lan/NetworkDiscovery.h"
@@ -20,6 +21,11 @@
 namespace Ruckmoor {
 
 namespace {
+// The characters of a match as they stood when it ended, kept until the report is written.
+struct FinalStanding {
+    nlohmann::json characters;
+};
+
 // How the device found or made its match, from the connectivity flow of its mode; null for
 // modes without one.
 nlohmann::json NetworkSection(const std::string& mode) {
@@ -41,6 +47,45 @@ nlohmann::json InputReport(Engine::Device& device, const InputScriptPlayer& scri
                           {"isDragging", stick->isDragging}});
     }
     return {{"scriptLines", script.scriptLines()}, {"eventsApplied", script.eventsApplied()}, {"joysticks", sticks}};
+}
+// The spawned characters; once the session has ended after a game over, the characters as they
+// stood at its end (the session takes its objects with it).
+nlohmann::json Characters(Engine::Device& device) {
+    nlohmann::json characters = nlohmann::json::array();
+    for (Engine::SceneObject* obj : device.AllObjects()) {
+        const Player* player = obj->GetComponent<Player>();
+        const auto* netObject = obj->GetComponent<Engine::NetworkObject>();
+        if (!player || !netObject || !netObject->IsSpawned()) continue;
+        const PlayerTally& tally = player->tally();
+        const Engine::SceneObject* killer = player->killedBy.Get();
+        const Player* killerPlayer = killer ? killer->GetComponent<Player>() : nullptr;
+        const auto* bot = dynamic_cast<const PlayerBot*>(player);
+        const BotBrain* brain = bot ? static_cast<const BotBrain*>(bot) : obj->GetComponent<Autopilot>();
+        characters.push_back({{"name", player->myName.Value().str()},
+                              {"team", player->teamIndex.Value()},
+                              {"health", player->health.Value()},
+                              {"owner", netObject->OwnerClientId()},
+                              {"bot", bot != nullptr},
+                              {"position", {obj->transform().position().x, obj->transform().position().y,
+                                            obj->transform().position().z}},
+                              {"alive", player->IsAlive()},
+                              {"shield", player->shield.Value()},
+                              {"ammo", player->ammo.Value()},
+                              {"currentBullet", player->currentBullet.Value()},
+                              {"turretRotation", player->turretRotation.Value()},
+                              {"shots", tally.shots},
+                              {"refusedShots", tally.refusedShots},
+                              {"distanceWalked", tally.distanceWalked},
+                              {"kills", player->kills.Value()},
+                              {"deaths", player->deaths.Value()},
+                              {"damageDealt", player->damageDealt.Value()},
+                              {"killedBy", killerPlayer ? nlohmann::json(killerPlayer->myName.Value().str())
+                                                        : nlohmann::json(nullptr)},
+                              {"hidden", bot && bot->hidden()},
+                              {"stuckRepicks", brain ? brain->stuckRepicks() : 0}});
+    }
+    const auto& lastStanding = device.Local<FinalStanding>().characters;
+    return characters.empty() && !lastStanding.is_null() ? lastStanding : characters;
 }
 }  // namespace
 
@@ -65,33 +110,13 @@ nlohmann::json BuildMatchReport(Engine::Device& device, const std::string& mode)
     }
     report["teams"] = teams;
 
-    nlohmann::json characters = nlohmann::json::array();
-    for (Engine::SceneObject* obj : device.AllObjects()) {
-        const Player* player = obj->GetComponent<Player>();
-        const auto* netObject = obj->GetComponent<Engine::NetworkObject>();
-        if (!player || !netObject || !netObject->IsSpawned()) continue;
-        const PlayerTally& tally = player->tally();
-        const auto* bot = dynamic_cast<const PlayerBot*>(player);
-        const BotBrain* brain = bot ? static_cast<const BotBrain*>(bot) : obj->GetComponent<Autopilot>();
-        characters.push_back({{"name", player->myName.Value().str()},
-                              {"team", player->teamIndex.Value()},
-                              {"health", player->health.Value()},
-                              {"owner", netObject->OwnerClientId()},
-                              {"bot", bot != nullptr},
-                              {"position", {obj->transform().position().x, obj->transform().position().y,
-                                            obj->transform().position().z}},
-                              {"alive", player->IsAlive()},
-                              {"shield", player->shield.Value()},
-                              {"ammo", player->ammo.Value()},
-                              {"currentBullet", player->currentBullet.Value()},
-                              {"turretRotation", player->turretRotation.Value()},
-                              {"shots", tally.shots},
-                              {"refusedShots", tally.refusedShots},
-                              {"distanceWalked", tally.distanceWalked},
-                              {"hidden", bot && bot->hidden()},
-                              {"stuckRepicks", brain ? brain->stuckRepicks() : 0}});
-    }
-    report["characters"] = characters;
+    report["characters"] = Characters(device);
+    const GameManager* match = GameManager::GetInstance();
+    const std::optional<int> winner = match ? match->winner() : std::nullopt;
+    report["gameOver"] = winner.has_value() || (match && match->score.Count() >= static_cast<int>(match->teams.size()) &&
+                                                 match->IsGameOver());
+    report["winner"] = winner ? nlohmann::json(*winner) : nlohmann::json(nullptr);
+    report["gameOverAt"] = winner ? nlohmann::json(match->gameOverAt()) : nlohmann::json(nullptr);
     const BotCensus& census = device.Local<BotCensus>();
     report["bots"] = {{"spawned", census.spawned}, {"hidden", census.hidden}};
 
@@ -106,6 +131,16 @@ nlohmann::json BuildMatchReport(Engine::Device& device, const std::string& mode)
     if (const nlohmann::json network = NetworkSection(mode); !network.is_null()) report["network"] = network;
     if (const InputScriptPlayer* script = InputScriptPlayer::Of(device)) report["input"] = InputReport(device, *script);
     return report;
+}
+
+void ObserveMatchForReport(Engine::Device& device) {
+    Engine::Device::Scope scope(device);
+    const GameManager* match = GameManager::GetInstance();
+    const Engine::NetworkManager* net = device.FindService<Engine::NetworkManager>();
+    if (!match || !match->winner() || !net || !net->IsListening()) return;
+    auto& standing = device.Local<FinalStanding>().characters;
+    standing = nullptr;  // the live characters, not the kept ones
+    standing = Characters(device);
 }
 
 bool WriteMatchReport(Engine::Device& device, const std::string& mode, const std::filesystem::path& file) {

@@ -1,10 +1,14 @@
 #include "game/combat/PlayerBot.h"
 
+#include <charconv>
 #include <cmath>
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Device.h"
 #include "engine/nav/NavMeshAgent.h"
+#include "engine/net/NetworkManager.h"
+#include "engine/net/NetworkObject.h"
+#include "engine/net/NetworkTransform.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshRenderer.h"
@@ -13,6 +17,7 @@
 #include "game/combat/SoldierStates.h"
 #include "game/core/GameManager.h"
 #include "game/core/SessionFlags.h"
+#include "game/ui/UIGame.h"
 
 namespace Ruckmoor {
 
@@ -96,6 +101,62 @@ void PlayerBot::KeepWalkingPose() {
     if (!a) return;
     const auto state = a->GetCurrentAnimatorStateInfo(0);
     if (!state.IsName(SoldierStates::walk) && !state.IsName(SoldierStates::dead)) a->Play(SoldierStates::walk);
+}
+
+Engine::Routine PlayerBot::Respawn(uint64_t senderId) {
+    isDead = true;
+    inRange.clear();
+    if (Engine::NavMeshAgent* nav = agent.Get()) nav->Stop();
+    killedBy.Reset();
+    const Engine::NetworkManager* net = networkManager();
+    if (const Engine::NetworkObject* shooter = senderId != 0 && net ? net->FindSpawned(senderId) : nullptr)
+        killedBy = &shooter->gameObject();
+    CountKillOfLocalPlayer();
+    if (explosionFX)
+        if (Engine::Animator* a = anim.Get()) a->Play(SoldierStates::dead);
+    ShowDeath();
+    ToggleComponents(false);
+    if (Flags().hideBots) co_return;  // gone for good: not revived
+    const GameManager* match = GameManager::GetInstance();
+    co_await Engine::WaitForSeconds{static_cast<float>(match ? match->respawnTime : 0)};
+    ToggleComponents(true);
+    if (Engine::Animator* a = anim.Get()) a->Play(SoldierStates::walk);
+    if (IsServer()) ReturnToSpawn();
+    if (Engine::NavMeshAgent* nav = agent.Get()) nav->Resume();
+    isDead = false;
+}
+
+void PlayerBot::ReturnToSpawn() {
+    GameManager* match = GameManager::GetInstance();
+    if (!match) return;
+    targetPoint = match->GetSpawnPosition(teamIndex);
+    Engine::NavMeshAgent* nav = agent.Get();
+    if (!nav || !nav->Warp(targetPoint)) transform().SetPosition(targetPoint);
+    if (auto* sync = gameObject().GetComponent<Engine::NetworkTransform>(); sync && sync->IsAuthority())
+        sync->Teleport(transform().position(), transform().rotation(), transform().localScale());
+    dead = false;  // hits count again
+}
+
+void PlayerBot::CountKillOfLocalPlayer() {
+    const GameManager* match = GameManager::GetInstance();
+    const Player* local = match ? match->localPlayer.Get() : nullptr;
+    if (!local || killedBy.Get() != &local->gameObject()) return;
+    const UIGame* hud = match->ui.Get();
+    Engine::Text* counter = hud && !hud->killCounter.empty() ? hud->killCounter[0].Get() : nullptr;
+    if (!counter) return;
+    int kills = 0;
+    const auto [end, error] = std::from_chars(counter->text.data(), counter->text.data() + counter->text.size(), kills);
+    if (error != std::errc() || end != counter->text.data() + counter->text.size()) kills = 0;
+    counter->text = std::to_string(kills + 1);
+    if (auto* flash = counter->gameObject().GetComponent<Engine::Animator>()) flash->Play("Animation");
+}
+
+void PlayerBot::ApplyLifeOnSpawn() {
+    // a device that joins while the bot is down sees it down; the bot's object stays active
+    if (!dead) return;
+    isDead = true;
+    ToggleComponents(false);
+    if (Engine::Animator* a = anim.Get()) a->Play(SoldierStates::dead);
 }
 
 void PlayerBot::Face(Engine::Vec3 target) {

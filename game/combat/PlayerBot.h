@@ -6,6 +6,7 @@
 // for the rest of the match.
 //   first frame (every device)   team colour; the owner places it, names it and starts detecting
 //   each frame                   stops at the game over, hides, then decides (owner only)
+//   death (every device)         collider off, the wait, back at the spawn area
 #include <cstdint>
 
 #include "game/combat/BotBrain.h"
@@ -23,7 +24,17 @@ struct BotCensus {
 
 class PlayerBot : public Player, public BotBrain {
 public:
+    static constexpr uint32_t kBotRespawnClientRpcId = 530642771;
+
     bool isDead = false;  ///< from a death (or hiding) until the respawn
+
+    /// The bot's own death call: every device runs Respawn(senderId).
+    Engine::ClientRpc<uint64_t> botRespawnCall{
+        this, kBotRespawnClientRpcId, [this](const Engine::RpcParams&, uint64_t senderId) { StartRoutine(Respawn(senderId)); }};
+    void RespawnClientRpc(uint64_t senderId) override { botRespawnCall(senderId); }
+    /// Every device: the death (the shooter's object id, or 0), the wait, and the return to the
+    /// team's spawn area. The object stays active throughout.
+    Engine::Routine Respawn(uint64_t senderId);
 
     /// Alive: a kinematic body with its collider on. Dead: a simulated body, collider off.
     void ToggleComponents(bool state);
@@ -36,6 +47,7 @@ public:
     void Update() override;
 
 protected:
+    void ApplyLifeOnSpawn() override;
     Player& Body() override { return *this; }
     void Face(Engine::Vec3 target) override;
 
@@ -45,6 +57,10 @@ private:
     void StopForGood();
     void Hide();
     void KeepWalkingPose();
+    /// The local player of this device shot the bot: its kill counter goes up.
+    void CountKillOfLocalPlayer();
+    /// The server puts the bot at a fresh point of its team's spawn area; receivers snap there.
+    void ReturnToSpawn();
 
     bool hidden_ = false;
 };

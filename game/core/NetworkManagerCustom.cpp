@@ -239,6 +239,8 @@ void NetworkManagerCustom::OnClientDisconnect(Engine::ClientId clientId) {
         Flags().hideBots = false;  // this device falls back to hosting its own match
         return;
     }
+    // the end of a match shuts every session down: that disconnect is expected
+    if (const GameManager* match = GameManager::GetInstance(); match && match->GameOverMenuShown()) return;
     if (clientId == 0) {
         CallLater(1.0f, [this] { CreateMatch(); });
         Flags().hideBots = false;
@@ -252,6 +254,7 @@ void NetworkManagerCustom::OnClientDisconnect(Engine::NetworkObject* net) {
     Engine::SceneObject& character = net->gameObject();
     Player* player = character.GetComponent<Player>();
     if (GameManager* match = GameManager::GetInstance(); match && player) {
+        match->DropCarriedCollectibles(character);  // a carried flag falls where its carrier stood
         const int team = player->teamIndex;
         if (team >= 0 && team < match->size.Count()) match->size.Set(team, match->size[team] - 1);
     }
