@@ -2,10 +2,16 @@
 // on the joining client, and standing still from the end of the match.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/anim/Animator.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/ui/Text.h"
 #include "game/combat/SoldierStates.h"
+#include "game/core/SessionFlags.h"
+#include "game/ui/UIGame.h"
 #include "tests/game/combat/BotWorld.h"
 
 using namespace Ruckmoor;
@@ -69,4 +75,87 @@ TEST(BotLifeTest, AtTheEndOfTheMatchEveryBotStopsWhereItIs) {
     const auto bots = BotWorld::Bots(world.host());
     for (size_t i = 0; i < bots.size(); ++i)
         EXPECT_EQ(BotWorld::On(world.host(), [&] { return bots[i]->transform().position(); }), where[i]);
+}
+
+namespace {
+// A HUD holding just the local player's kill counter, as the match scene's would.
+Engine::Text& GiveKillCounter(Engine::Device& d) {
+    return *BotWorld::On(d, [&] {
+        Engine::SceneObject& hud = d.CreateObject("TestHud");
+        auto& ui = hud.AddComponent<UIGame>();
+        Engine::SceneObject& counterObject = d.CreateObject("KillCounter", &hud);
+        auto& counter = counterObject.AddComponent<Engine::Text>();
+        counter.text = "0";
+        ui.killCounter.emplace_back(&counter);
+        GameManager::GetInstance()->ui = &ui;
+        return &counter;
+    });
+}
+
+// The server deals `bot` a lethal hit from the character with network object id `shooter`.
+void Kill(BotWorld& world, PlayerBot& bot, uint64_t shooter) {
+    BotWorld::On(world.host(), [&] { bot.TakeDamageServerRpc(1000, shooter); });
+    world.StepUntil([&] { return bot.isDead; }, 10);
+}
+
+float Flat(Engine::Vec3 a, Engine::Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+}  // namespace
+
+TEST(BotLifeTest, ABotShotDownByTheHostsPlayerCountsOnItsHudAndReturnsAtItsSpawnArea) {
+    BotWorld world(1);
+    ASSERT_TRUE(world.HostWithBots(1));
+    world.StepSeconds(2);
+    PlayerBot& bot = *BotWorld::Bots(world.host()).at(0);
+    Player& host = *BotWorld::LocalCharacter(world.host());
+    Engine::Text& counter = GiveKillCounter(world.host());
+    Kill(world, bot, BotWorld::On(world.host(), [&] { return host.NetworkObjectId(); }));
+    ASSERT_TRUE(bot.isDead);
+    const Engine::Vec3 fellAt = BotWorld::On(world.host(), [&] {
+        EXPECT_EQ(counter.text, "1");
+        EXPECT_EQ(bot.killedBy.Get(), &host.gameObject());
+        EXPECT_TRUE(bot.gameObject().activeSelf()) << "a bot marks its death itself";
+        EXPECT_FALSE(bot.gameObject().GetComponent<Engine::Collider>()->enabled());
+        EXPECT_TRUE(bot.inRange.empty());
+        EXPECT_EQ(host.kills, 1);
+        return bot.transform().position();
+    });
+    const float respawnTime = static_cast<float>(BotWorld::On(world.host(), [] { return GameManager::GetInstance()->respawnTime; }));
+    world.StepSeconds(respawnTime - 0.5f);
+    EXPECT_TRUE(bot.isDead);
+    EXPECT_EQ(BotWorld::On(world.host(), [&] { return bot.transform().position(); }), fellAt) << "it lies where it fell";
+    world.StepSeconds(1.0f);
+    EXPECT_FALSE(bot.isDead);
+    BotWorld::On(world.host(), [&] {
+        EXPECT_FALSE(bot.dead);
+        EXPECT_TRUE(bot.gameObject().GetComponent<Engine::Collider>()->enabled());
+        EXPECT_TRUE(bot.gameObject().GetComponent<Engine::Rigidbody>()->isKinematic);
+        const Engine::SceneObject* spawn = GameManager::GetInstance()->teams[static_cast<size_t>(bot.teamIndex.Value())].spawn.Get();
+        EXPECT_LT(Flat(bot.transform().position(), spawn->transform().position()), 9.0f) << "back in its spawn area";
+        EXPECT_EQ(counter.text, "1");
+    });
+}
+
+TEST(BotLifeTest, OnlyTheKillersDeviceCountsTheKillOfABot) {
+    BotWorld world(0, 1);
+    world.HostOffline();
+    world.Join(0);
+    // both devices play on with their bots (as before anyone joined), and the host adds one
+    for (int i = 0; i < 2; ++i) BotWorld::On(world.device(i), [] { Flags().hideBots = false; });
+    PlayerBot& bot = *BotWorld::On(world.host(), [&] {
+        Engine::SceneObject& obj = world.host().Instantiate(*Engine::TemplateRegistry::Find("BotRifleman"), {},
+                                                            Engine::QuatIdentity());
+        obj.GetComponent<Engine::NetworkObject>()->SpawnWithOwnership(Engine::kServerClientId, false);
+        obj.GetComponent<PlayerBot>()->teamIndex = 1;
+        return obj.GetComponent<PlayerBot>();
+    });
+    ASSERT_TRUE(world.StepUntil([&] { return BotWorld::Bots(world.client(0)).size() == 1; }));
+    world.Step(3);
+    Engine::Text& hostCounter = GiveKillCounter(world.host());
+    Engine::Text& clientCounter = GiveKillCounter(world.client(0));
+    Player* shooter = BotWorld::LocalCharacter(world.client(0));
+    Kill(world, bot, BotWorld::On(world.client(0), [&] { return shooter->NetworkObjectId(); }));
+    PlayerBot& copy = *BotWorld::Bots(world.client(0)).at(0);
+    ASSERT_TRUE(world.StepUntil([&] { return copy.isDead; }, 10));
+    EXPECT_EQ(BotWorld::On(world.client(0), [&] { return clientCounter.text; }), "1");
+    EXPECT_EQ(BotWorld::On(world.host(), [&] { return hostCounter.text; }), "0");
 }
