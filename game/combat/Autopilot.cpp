@@ -1,6 +1,8 @@
 #include "game/combat/Autopilot.h"
 
-#include <glm/geometric.hpp>
+#include <cmath>
+
+#include <glm/trigonometric.hpp>
 
 #include "engine/core/Device.h"
 #include "engine/nav/NavMeshAgent.h"
@@ -43,8 +45,7 @@ void Autopilot::Awake() {
 }
 
 void Autopilot::OnEnable() {
-    // a respawn brings the character back elsewhere: it has arrived where it stands
-    targetPoint = transform().position();
+    fresh_ = true;
     if (player_ && !detection_.IsRunning()) detection_ = StartRoutine(DetectPlayers());
 }
 
@@ -54,14 +55,23 @@ void Autopilot::Update() {
         if (Engine::NavMeshAgent* nav = agent.Get()) nav->Stop();
         return;
     }
-    if (player_->IsAlive()) Decide();
+    if (!player_->IsAlive()) return;
+    if (fresh_) {
+        // a respawn put the character elsewhere: it has arrived where it stands now
+        fresh_ = false;
+        targetPoint = transform().position();
+        if (Engine::NavMeshAgent* nav = agent.Get()) nav->ResetPath();
+    }
+    Decide();
 }
 
 void Autopilot::Face(Engine::Vec3 target) {
     const Engine::Vec3 to = target - transform().position();
-    // the stick a thumb would hold towards the enemy: the turret turns and its aim is sent
-    const Engine::Vec2 stick(to.x, to.z);
-    if (glm::dot(stick, stick) > 1e-10f) player_->RotateTurret(glm::normalize(stick));
+    if (to.x * to.x + to.z * to.z < 1e-10f) return;
+    // the stick a thumb would hold towards the enemy, read in the view's frame: the turret turns
+    // and its aim is sent
+    const float stickYaw = glm::radians(glm::degrees(std::atan2(to.x, to.z)) - player_->CameraYaw());
+    player_->RotateTurret(Engine::Vec2(std::sin(stickYaw), std::cos(stickYaw)));
 }
 
 }  // namespace Ruckmoor

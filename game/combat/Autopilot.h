@@ -27,6 +27,7 @@ protected:
 private:
     Player* player_ = nullptr;
     Engine::RoutineHandle detection_;
+    bool fresh_ = true;  ///< enabled again (a respawn): the walk starts over from here
 };
 
 }  // namespace Ruckmoor

@@ -126,6 +126,8 @@ public:
     void ShootBegin();
     void Shoot(Engine::Vec2 direction = {});  ///< the direction is not used: shots follow the turret
     void ShootNow();
+    /// [Units: degrees] the yaw of the view the sticks are read in (0 without a follow camera).
+    float CameraYaw() const;
 
     // ---- damage, death and respawn (PlayerDamage.cpp) ----
     /// Server: sends the death (senderId: the shooter's object id) or the respawn (0) to every
@@ -157,7 +159,6 @@ private:
     void BindControls();
     /// Mouse aim starts from where this character stands on the screen.
     void FeedAimOrigin() const;
-    float CameraYaw() const;
     float SteeringFeel() const;
     void TurnTurret(int yaw);
     void CountWalk();
