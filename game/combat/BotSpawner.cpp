@@ -67,15 +67,7 @@ void BotSpawner::RegisterComponent() {
     // {"type": "BotSpawner", "maxBots": 5, "templates": ["BotRifleman", "BotScout"]}
     Engine::ComponentFactory::Register("BotSpawner", [](Engine::SceneObject& obj, const nlohmann::json& j,
                                                         Engine::SceneLoadContext&) {
-        std::vector<const Engine::Template*> templates;
-        if (auto it = j.find("templates"); it != j.end()) {
-            if (!it->is_array()) throw Engine::SceneFileError("field \"templates\" must be an array of names");
-            for (const auto& name : *it) {
-                const Engine::Template* t = name.is_string() ? Engine::TemplateRegistry::Find(name.get<std::string>()) : nullptr;
-                if (!t) throw Engine::SceneFileError("unknown bot template " + name.dump());
-                templates.push_back(t);
-            }
-        }
+        auto templates = Engine::ReadTemplates(j, "templates", "bot");
         const int maxBots = Engine::ReadInt(j, "maxBots", 0);
         if (maxBots < 0) throw Engine::SceneFileError("field \"maxBots\" must not be negative");
         auto& spawner = obj.AddComponent<BotSpawner>();

@@ -1,12 +1,10 @@
 #include "game/content/BotTemplates.h"
 
-#include <deque>
-#include <string>
-
 #include "engine/core/SceneObject.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "game/combat/PlayerBot.h"
 #include "game/content/SoldierTemplate.h"
+#include "game/content/TemplateList.h"
 
 namespace Ruckmoor {
 
@@ -25,18 +23,8 @@ void BuildBot(Engine::SceneObject& root, const BotTuning& t) {
 }  // namespace
 
 const std::vector<const Engine::Template*>& BotTemplates() {
-    static const std::deque<Engine::Template> owned = [] {
-        std::deque<Engine::Template> all;  // a deque keeps each template where it was made
-        for (const BotTuning& t : kBotTuning)
-            all.emplace_back(std::string(t.name), [&t](Engine::SceneObject& root) { BuildBot(root, t); });
-        return all;
-    }();
-    static const std::vector<const Engine::Template*> templates = [] {
-        std::vector<const Engine::Template*> all;
-        for (const Engine::Template& t : owned) all.push_back(&t);
-        return all;
-    }();
-    return templates;
+    static const TemplateList bots(kBotTuning, BuildBot);
+    return bots.all();
 }
 
 }  // namespace Ruckmoor

@@ -1,7 +1,5 @@
 #include "game/content/BulletTemplates.h"
 
-#include <deque>
-
 #include "engine/audio/AudioSynth.h"
 #include "engine/core/Device.h"
 #include "engine/net/NetworkObject.h"
@@ -11,6 +9,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "game/combat/Bullet.h"
 #include "game/content/EffectTemplates.h"
+#include "game/content/TemplateList.h"
 
 namespace Ruckmoor {
 
@@ -47,18 +46,8 @@ void BuildBullet(Engine::SceneObject& root, const BulletTuning& t) {
 }  // namespace
 
 const std::vector<const Engine::Template*>& BulletTemplates() {
-    static const std::deque<Engine::Template> owned = [] {
-        std::deque<Engine::Template> all;  // a deque keeps each template where it was made
-        for (const BulletTuning& t : kBulletTuning)
-            all.emplace_back(std::string(t.name), [&t](Engine::SceneObject& root) { BuildBullet(root, t); });
-        return all;
-    }();
-    static const std::vector<const Engine::Template*> templates = [] {
-        std::vector<const Engine::Template*> all;
-        for (const Engine::Template& t : owned) all.push_back(&t);
-        return all;
-    }();
-    return templates;
+    static const TemplateList bullets(kBulletTuning, BuildBullet);
+    return bullets.all();
 }
 
 }  // namespace Ruckmoor

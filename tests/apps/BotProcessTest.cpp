@@ -2,7 +2,6 @@
 // and a host whose bots hide when a client joins it.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -10,20 +9,15 @@
 
 #include "tests/FreeLoopbackPort.h"
 #include "tests/apps/ChildProcess.h"
+#include "tests/apps/RunDirectory.h"
 
 using Ruckmoor::Testing::ChildProcess;
 using Ruckmoor::Testing::ReadFile;
 
 namespace {
 
-struct BotRun : ::testing::Test {
-    const std::string dir = ::testing::TempDir() + "ruckmoor-bots-" + std::to_string(getpid()) + "/";
-    void SetUp() override {
-        ASSERT_EQ(system(("mkdir -p " + dir).c_str()), 0);
-        // every socket of the run stays on loopback
-        std::ofstream(dir + "config.json") << R"({"net.listenAddress": "127.0.0.1", "net.advertiseAddress": "127.0.0.1"})";
-    }
-    void TearDown() override { system(("rm -rf " + dir).c_str()); }
+struct BotRun : Ruckmoor::Testing::RunDirectory {
+    BotRun() : RunDirectory("bots") {}
 
     /// The run `who` (its own store and report) of a player called `name`.
     std::vector<std::string> Args(const std::string& who, std::vector<std::string> more, std::string name = {}) const {
@@ -32,10 +26,6 @@ struct BotRun : ::testing::Test {
                                       "--name", name.empty() ? who : name, "--report", dir + who + ".json"};
         args.insert(args.end(), more.begin(), more.end());
         return args;
-    }
-    nlohmann::json Report(const std::string& who) const {
-        std::ifstream in(dir + who + ".json");
-        return in ? nlohmann::json::parse(in, nullptr, false) : nlohmann::json();
     }
 };
 

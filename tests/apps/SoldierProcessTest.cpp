@@ -10,20 +10,15 @@
 
 #include "tests/FreeLoopbackPort.h"
 #include "tests/apps/ChildProcess.h"
+#include "tests/apps/RunDirectory.h"
 #include "tests/apps/WindowedRun.h"
 
 using namespace Ruckmoor::Testing;
 
 namespace {
 
-struct SoldierRun : ::testing::Test {
-    const std::string dir = ::testing::TempDir() + "ruckmoor-soldier-" + std::to_string(getpid()) + "/";
-    void SetUp() override {
-        ASSERT_EQ(system(("mkdir -p " + dir).c_str()), 0);
-        // every socket of the run stays on loopback
-        std::ofstream(dir + "config.json") << R"({"net.listenAddress": "127.0.0.1", "net.advertiseAddress": "127.0.0.1"})";
-    }
-    void TearDown() override { system(("rm -rf " + dir).c_str()); }
+struct SoldierRun : Ruckmoor::Testing::RunDirectory {
+    SoldierRun() : RunDirectory("soldier") {}
 
     std::vector<std::string> Args(const std::string& who, const std::string& script) const {
         std::ofstream(dir + who + ".txt") << script;
@@ -38,10 +33,6 @@ struct SoldierRun : ::testing::Test {
         ChildProcess run(args, dir + "Solo.err");
         EXPECT_EQ(run.Wait(), 0) << ReadFile(dir + "Solo.err");
         return Report("Solo");
-    }
-    nlohmann::json Report(const std::string& who) const {
-        std::ifstream in(dir + who + ".json");
-        return in ? nlohmann::json::parse(in, nullptr, false) : nlohmann::json();
     }
     /// The character named `name` in a report, or null.
     static nlohmann::json Character(const nlohmann::json& report, const std::string& name) {

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "engine/core/SceneFile.h"
 #include "engine/net/FixedText32.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Text.h"
@@ -191,4 +192,26 @@ TEST(BotSpawnerTest, ABotIsNamedOnTheHostAndWearsItsTeamColourEverywhere) {
             });
         }
     }
+}
+
+TEST(BotSpawnerTest, ASceneSpawnerNamingAnUnknownTemplateOrANegativeNumberIsRefusedWithAClearError) {
+    RegisterGameTypes();
+    Engine::Device device(Engine::DeviceConfig{.manualRealTime = true, .stderrLevel = std::nullopt});
+    Engine::Device::Scope scope(device);
+    auto log = device.log.Capture();
+    const auto doc = nlohmann::json::parse(R"({ "objects": [
+        { "name": "Good", "components": [ { "type": "BotSpawner", "maxBots": 4, "templates": ["BotScout"] } ] },
+        { "name": "Unknown", "components": [ { "type": "BotSpawner", "maxBots": 4, "templates": ["Tank"] } ] },
+        { "name": "Negative", "components": [ { "type": "BotSpawner", "maxBots": -2, "templates": [] } ] },
+        { "name": "NotAList", "components": [ { "type": "BotSpawner", "templates": "BotScout" } ] } ] })");
+    Engine::BuildSceneObjects(device, doc, "Test");
+    const auto* good = device.FindObject("Good")->GetComponent<BotSpawner>();
+    ASSERT_TRUE(good);
+    EXPECT_EQ(good->maxBots, 4);
+    EXPECT_EQ(good->templates, (std::vector<const Engine::Template*>{Engine::TemplateRegistry::Find("BotScout")}));
+    for (const char* bad : {"Unknown", "Negative", "NotAList"})
+        EXPECT_FALSE(device.FindObject(bad)->GetComponent<BotSpawner>()) << bad;
+    const auto errors = log->Texts(Engine::LogLevel::Error);
+    ASSERT_EQ(errors.size(), 3u);
+    EXPECT_NE(errors[0].find("unknown bot template \"Tank\""), std::string::npos) << errors[0];
 }
