@@ -18,15 +18,17 @@
 #include "game/GameSetup.h"
 #include "game/combat/Autopilot.h"
 #include "game/combat/BotSpawner.h"
+#include "game/core/Enums.h"
 #include "game/core/GameManager.h"
 #include "game/core/MatchRules.h"
 #include "game/core/NetworkManagerCustom.h"
 #include "game/core/PrefsKeys.h"
-#include "game/presentation/AudioManager.h"
 #include "game/ui/DebugGui.h"
 #include "game/ui/InputScript.h"
 #include "game/ui/InputScriptPlayer.h"
 #include "game/ui/MenuDefaults.h"
+#include "game/ui/MenuRecord.h"
+#include "game/ui/UIMain.h"
 
 namespace {
 
@@ -39,13 +41,17 @@ std::optional<Engine::LogLevel> ParseLogLevel(const std::string& text) {
 
 void OnSignal(int) { Ruckmoor::RequestStop(); }
 
+/// Renders through OpenGL ES 3.0 instead of OpenGL 3.3 (the flag --gles sets it for one run).
+constexpr const char* kGlesSetting = "render.gles";
+
 // Longest wait of an Online start from the command line for the menu's first answers (the
 // matchmaking connection, the backup host) [Units: s of real time].
 constexpr float kOnlineSettleLimit = 5.0f;
 
 struct MatchOptions {
-    std::string play;      ///< "offline", "online" or "lan"
-    std::string join;      ///< HOST:PORT
+    std::string play;        ///< "offline", "online" or "lan"
+    std::string join;        ///< HOST:PORT
+    std::string menuAction;  ///< a play button of the menu: play-offline, play-lan, play-online
     std::string name;      ///< stored as the player name
     std::string gameMode;  ///< TDM or CTF, stored as the game mode
     int port = -1;         ///< listen and connect port
@@ -96,20 +102,15 @@ std::optional<Ruckmoor::NetworkMode> PlayMode(const std::string& play) {
     return std::nullopt;
 }
 
-// The menu's and the HUD's music until those screens exist: the menu track now, the match track
-// whenever a match scene has loaded (the audio manager stops the music first, on every load).
-void StartMusic(Engine::Device& device) {
-    Ruckmoor::AudioManager::PlayMusic(0);
-    device.scenes.sceneLoaded.Subscribe([](Engine::Scene& scene) { Ruckmoor::AudioManager::PlayMusic(scene.buildIndex() == 0 ? 0 : 1); });
-}
-
-// The menu's part until the menu screen exists: missing defaults, then the chosen way to play.
-// An Online start is pressed as a player would, once the menu has its first answers.
+// Once the menu has started: play as the command line asks, or press a menu button. An Online
+// start from --play is pressed as a player would, once the menu has its first answers.
 void BeginPlay(Engine::Device& device, const MatchOptions& options, bool& onlinePending) {
-    StartMusic(device);
     Ruckmoor::WriteMissingPreferenceDefaults(device.prefs, device.random);
-    if (!options.name.empty()) device.prefs.SetString(Ruckmoor::PrefsKeys::playerName, options.name);
-    if (const auto mode = PlayMode(options.play)) {
+    if (const auto button = Ruckmoor::ParsePlayButtonName(options.menuAction)) {
+        Ruckmoor::UIMain* menu = Ruckmoor::UIMain::Find(device);
+        if (!menu) throw std::runtime_error("--menu-action: the first scene has no main menu");
+        menu->PressPlay(*button);
+    } else if (const auto mode = PlayMode(options.play)) {
         device.prefs.SetInt(Ruckmoor::PrefsKeys::networkMode, static_cast<int>(*mode));
         if (*mode == Ruckmoor::NetworkMode::Online) onlinePending = true;
         else Ruckmoor::NetworkManagerCustom::StartMatch(*mode);
@@ -144,6 +145,7 @@ int main(int argc, char** argv) {
     std::string assets = RUCKMOOR_DEFAULT_ASSETS;
     std::string screenshot, inputScript;
     int width = 1280, height = 720;
+    bool gles = false;
     bool debugOverlay = false;
 
     app.add_flag("--headless", headless, "Run without window, audio or input");
@@ -164,14 +166,18 @@ int main(int argc, char** argv) {
                                 "Start playing at once: offline, online (list, join or host), or lan (find a host on the "
                                 "local network or host)")
                      ->check(CLI::IsMember({"offline", "online", "lan"}));
-    app.add_option("--join", match.join, "Join the host at HOST:PORT")->excludes(play)->check([](const std::string& v) {
+    auto* join = app.add_option("--join", match.join, "Join the host at HOST:PORT")->excludes(play)->check([](const std::string& v) {
         std::string host;
         uint16_t port = 0;
         return SplitHostPort(v, host, port) ? std::string() : std::string("expected HOST:PORT");
     });
+    app.add_option("--menu-action", match.menuAction, "Press a play button of the menu on its first frame")
+        ->excludes(play)
+        ->excludes(join)
+        ->check(CLI::IsMember({"play-offline", "play-lan", "play-online"}));
     app.add_option("--name", match.name, "Player name (stored)");
     app.add_option("--game-mode", match.gameMode, "Game mode to host (stored): TDM or CTF")
-        ->check(CLI::IsMember({"TDM", "CTF"}));
+        ->check([](const std::string& v) { return Ruckmoor::ParseGameMode(v) ? std::string() : std::string("unknown game mode"); });
     app.add_option("--port", match.port, "Port a host listens on")->check(CLI::Range(0, 65535));
     app.add_option("--bots", match.bots, "Bots an offline host creates instead of the arena's number (0 for none)")
         ->check(CLI::Range(0, 64));
@@ -187,6 +193,7 @@ int main(int argc, char** argv) {
     app.add_option("--screenshot", screenshot, "Write the last frame of a windowed run as PNG (with --frames or --seconds)");
     app.add_option("--width", width, "Window width, or the screen width of a headless run")->check(CLI::Range(64, 8192));
     app.add_option("--height", height, "Window height, or the screen height of a headless run")->check(CLI::Range(64, 8192));
+    app.add_flag("--gles", gles, "Render through an OpenGL ES 3.0 context, as phones do (setting render.gles)");
     app.add_flag("--debug-overlay", debugOverlay, "Show the box of collected debug messages");
     app.add_option("--input-script", inputScript, "Replay this script of timed input against game time");
     CLI11_PARSE(app, argc, argv);
@@ -224,6 +231,7 @@ int main(int argc, char** argv) {
     presentationConfig.headless = headless;
     presentationConfig.window.width = presentationConfig.headlessWidth = width;
     presentationConfig.window.height = presentationConfig.headlessHeight = height;
+    presentationConfig.window.gles = gles || device.settings.GetBool(kGlesSetting, false);
     Engine::Presentation& presentation = Engine::Presentation::Install(device, presentationConfig);
     if (!screenshot.empty() && !presentation.windowed()) {
         device.log.Error("--screenshot: no window could be opened");
@@ -234,6 +242,8 @@ int main(int argc, char** argv) {
     ApplyMatchRuleFlags(device.settings, match);
     if (!match.gameMode.empty())
         device.prefs.SetInt(Ruckmoor::PrefsKeys::gameMode, static_cast<int>(*Ruckmoor::ParseGameMode(match.gameMode)));
+    // stored before the menu starts, so the menu shows it and a press keeps it
+    if (!match.name.empty()) device.prefs.SetString(Ruckmoor::PrefsKeys::playerName, match.name);
 
     if (match.bots >= 0) device.settings.Set(Ruckmoor::BotSpawner::kCountSetting, match.bots);
     Ruckmoor::InstallGameServices(device);
@@ -261,11 +271,13 @@ int main(int argc, char** argv) {
                                                                         : std::optional<std::filesystem::path>(screenshot))
                              : Ruckmoor::RunHeadless(device, limits);
     device.log.Info("Stopped after " + std::to_string(ran) + " frames");
-    const std::string mode = match.play == "lan"      ? "LAN"
-                             : match.play == "online" ? "Online"
-                             : !match.play.empty()    ? "Offline"
-                             : !match.join.empty()    ? "Join"
-                                                      : "Menu";
+    // how the session began: a menu press counts as the mode of its button
+    const std::string began = match.menuAction.empty() ? match.play : match.menuAction.substr(std::string("play-").size());
+    const std::string mode = began == "lan"         ? "LAN"
+                             : began == "online"    ? "Online"
+                             : !began.empty()       ? "Offline"
+                             : !match.join.empty()  ? "Join"
+                                                    : "Menu";
     if (!match.report.empty() && !Ruckmoor::WriteMatchReport(device, mode, match.report)) return 1;
     return presentation.screenshotOk() ? 0 : 1;
 }

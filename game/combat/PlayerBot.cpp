@@ -1,6 +1,5 @@
 #include "game/combat/PlayerBot.h"
 
-#include <charconv>
 #include <cmath>
 
 #include "engine/anim/Animator.h"
@@ -144,10 +143,7 @@ void PlayerBot::CountKillOfLocalPlayer() {
     const UIGame* hud = match->ui.Get();
     Engine::Text* counter = hud && !hud->killCounter.empty() ? hud->killCounter[0].Get() : nullptr;
     if (!counter) return;
-    int kills = 0;
-    const auto [end, error] = std::from_chars(counter->text.data(), counter->text.data() + counter->text.size(), kills);
-    if (error != std::errc() || end != counter->text.data() + counter->text.size()) kills = 0;
-    counter->text = std::to_string(kills + 1);
+    counter->text = std::to_string(hud->KillCount() + 1);
     if (auto* flash = counter->gameObject().GetComponent<Engine::Animator>()) flash->Play("Animation");
 }
 

@@ -15,7 +15,7 @@
 #include "engine/net/RemoteCall.h"
 #include "engine/net/Replicated.h"
 #include "engine/net/ReplicatedList.h"
-#include "game/core/CollectibleStateWire.h"
+#include "game/core/CollectibleState.h"
 #include "game/core/Enums.h"
 #include "game/core/MatchDisplayEvents.h"
 #include "game/core/MatchRules.h"
@@ -104,8 +104,9 @@ public:
     static void RegisterComponent();
 
 private:
-    /// Quits the match, drops the session manager and returns to the menu scene.
-    void LeaveToMenu();
+    /// Shows the team lists on the HUD and keeps it following them.
+    void ConnectHud();
+    Engine::SubscriptionId sizeSub_ = 0, scoreSub_ = 0;
     void AddPlayer(uint64_t sender, const std::optional<Engine::Bytes>& data, uint64_t clientId);
 
     /// The server takes the scene's rules with the run's overrides; a client takes the server's.

@@ -11,7 +11,8 @@
 #include "tests/FreeLoopbackPort.h"
 #include "tests/apps/ChildProcess.h"
 #include "tests/apps/RunDirectory.h"
-#include "tests/apps/WindowedRun.h"
+#include "tests/apps/XvfbRun.h"
+#include "tests/engine/app/PngImage.h"
 
 using namespace Ruckmoor::Testing;
 
@@ -89,7 +90,7 @@ TEST_F(SoldierRun, AfterAWalkTheChaseCameraShowsTheSoldierFromBehind) {
     std::vector<std::string> args = {xvfbRun, "-a", "-s", "-screen 0 1280x720x24"};
     for (const std::string& a : Args("Solo", "0.5 key down W\n2.5 key up W\n")) args.push_back(a);
     std::erase(args, std::string("--headless"));
-    args.insert(args.end(), {"--play", "offline", "--port", "0", "--seconds", "4.5", "--width", "1280", "--height",
+    args.insert(args.end(), {"--play", "offline", "--bots", "0", "--port", "0", "--seconds", "4.5", "--width", "1280", "--height",
                              "720", "--screenshot", dir + "walk.png"});
     ASSERT_EQ(RunBounded(args, std::chrono::seconds(180)), 0);
     const auto me = Character(Report("Solo"), "Solo");
@@ -97,7 +98,7 @@ TEST_F(SoldierRun, AfterAWalkTheChaseCameraShowsTheSoldierFromBehind) {
     EXPECT_GT(me["distanceWalked"].get<double>(), 5) << me.dump();
     EXPECT_EQ(me["team"], 0) << "the offline host plays for the first team, red";
 
-    const Image shot = LoadImage(dir + "walk.png");
+    const auto shot = Engine::Testing::PngImage::Load(dir + "walk.png");
     ASSERT_EQ(shot.w, 1280);
     ASSERT_EQ(shot.h, 720);
     // the camera rides behind and above the turret: the soldier stands in the middle of the
@@ -106,13 +107,14 @@ TEST_F(SoldierRun, AfterAWalkTheChaseCameraShowsTheSoldierFromBehind) {
         int n = 0;
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x) {
-                const uint8_t* p = shot.At(x, y);
-                n += p[0] > 110 && p[0] > 2 * p[1] && p[0] > 2 * p[2];
+                const glm::ivec3 p = shot.Pixel(x, y);
+                n += p.x > 110 && p.x > 2 * p.y && p.x > 2 * p.z;
             }
         return n;
     };
     EXPECT_GT(teamRed(560, 260, 720, 560), 150) << "the soldier in the middle of the view";
-    EXPECT_LT(teamRed(0, 0, 1280, 200), 50) << "nothing red above the horizon";
+    // the sky between the HUD's bar along the top (the red team's panel) and the horizon
+    EXPECT_LT(teamRed(0, 125, 1280, 215), 50) << "nothing red above the horizon";
 }
 
 }  // namespace
