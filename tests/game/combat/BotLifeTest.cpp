@@ -1,5 +1,6 @@
-// A bot's life beyond its decisions: hiding for good when a remote human joins, on the host and
-// on the joining client, and standing still from the end of the match.
+// A bot's life beyond its decisions: its death and return, the kill counter of the killer's
+// device, hiding for good when a remote human joins (on the host and on the joining client), and
+// standing still from the end of the match.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -78,17 +79,12 @@ TEST(BotLifeTest, AtTheEndOfTheMatchEveryBotStopsWhereItIs) {
 }
 
 namespace {
-// A HUD holding just the local player's kill counter, as the match scene's would.
-Engine::Text& GiveKillCounter(Engine::Device& d) {
-    return *BotWorld::On(d, [&] {
-        Engine::SceneObject& hud = d.CreateObject("TestHud");
-        auto& ui = hud.AddComponent<UIGame>();
-        Engine::SceneObject& counterObject = d.CreateObject("KillCounter", &hud);
-        auto& counter = counterObject.AddComponent<Engine::Text>();
-        counter.text = "0";
-        ui.killCounter.emplace_back(&counter);
-        GameManager::GetInstance()->ui = &ui;
-        return &counter;
+// The number the match scene's HUD shows on the local player's kill counter.
+int KillCounter(Engine::Device& d) {
+    return BotWorld::On(d, [] {
+        const UIGame* hud = GameManager::GetInstance()->ui.Get();
+        EXPECT_TRUE(hud && !hud->killCounter.empty() && hud->killCounter[0]) << "the match scene has a kill counter";
+        return hud ? hud->KillCount() : -1;
     });
 }
 
@@ -107,11 +103,10 @@ TEST(BotLifeTest, ABotShotDownByTheHostsPlayerCountsOnItsHudAndReturnsAtItsSpawn
     world.StepSeconds(2);
     PlayerBot& bot = *BotWorld::Bots(world.host()).at(0);
     Player& host = *BotWorld::LocalCharacter(world.host());
-    Engine::Text& counter = GiveKillCounter(world.host());
+    ASSERT_EQ(KillCounter(world.host()), 0);
     Kill(world, bot, BotWorld::On(world.host(), [&] { return host.NetworkObjectId(); }));
     ASSERT_TRUE(bot.isDead);
     const Engine::Vec3 fellAt = BotWorld::On(world.host(), [&] {
-        EXPECT_EQ(counter.text, "1");
         EXPECT_EQ(bot.killedBy.Get(), &host.gameObject());
         EXPECT_TRUE(bot.gameObject().activeSelf()) << "a bot marks its death itself";
         EXPECT_FALSE(bot.gameObject().GetComponent<Engine::Collider>()->enabled());
@@ -131,8 +126,8 @@ TEST(BotLifeTest, ABotShotDownByTheHostsPlayerCountsOnItsHudAndReturnsAtItsSpawn
         EXPECT_TRUE(bot.gameObject().GetComponent<Engine::Rigidbody>()->isKinematic);
         const Engine::SceneObject* spawn = GameManager::GetInstance()->teams[static_cast<size_t>(bot.teamIndex.Value())].spawn.Get();
         EXPECT_LT(Flat(bot.transform().position(), spawn->transform().position()), 9.0f) << "back in its spawn area";
-        EXPECT_EQ(counter.text, "1");
     });
+    EXPECT_EQ(KillCounter(world.host()), 1) << "counted once, at the death";
 }
 
 TEST(BotLifeTest, OnlyTheKillersDeviceCountsTheKillOfABot) {
@@ -150,12 +145,12 @@ TEST(BotLifeTest, OnlyTheKillersDeviceCountsTheKillOfABot) {
     });
     ASSERT_TRUE(world.StepUntil([&] { return BotWorld::Bots(world.client(0)).size() == 1; }));
     world.Step(3);
-    Engine::Text& hostCounter = GiveKillCounter(world.host());
-    Engine::Text& clientCounter = GiveKillCounter(world.client(0));
+    ASSERT_EQ(KillCounter(world.host()), 0);
+    ASSERT_EQ(KillCounter(world.client(0)), 0);
     Player* shooter = BotWorld::LocalCharacter(world.client(0));
     Kill(world, bot, BotWorld::On(world.client(0), [&] { return shooter->NetworkObjectId(); }));
     PlayerBot& copy = *BotWorld::Bots(world.client(0)).at(0);
     ASSERT_TRUE(world.StepUntil([&] { return copy.isDead; }, 10));
-    EXPECT_EQ(BotWorld::On(world.client(0), [&] { return clientCounter.text; }), "1");
-    EXPECT_EQ(BotWorld::On(world.host(), [&] { return hostCounter.text; }), "0");
+    EXPECT_EQ(KillCounter(world.client(0)), 1);
+    EXPECT_EQ(KillCounter(world.host()), 0);
 }
