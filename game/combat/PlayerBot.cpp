@@ -87,6 +87,8 @@ void PlayerBot::StopForGood() {
 }
 
 void PlayerBot::Hide() {
+    // a carried flag falls where the bot stood before the bot goes
+    if (GameManager* match = GameManager::GetInstance(); match && IsServer()) match->DropCarriedCollectibles(gameObject());
     ToggleComponents(false);
     if (Engine::Animator* a = anim.Get()) a->Play(SoldierStates::dead);
     isDead = true;

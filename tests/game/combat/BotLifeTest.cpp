@@ -11,6 +11,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/Text.h"
 #include "game/combat/SoldierStates.h"
+#include "game/core/CarriedCollectible.h"
 #include "game/core/SessionFlags.h"
 #include "game/ui/UIGame.h"
 #include "tests/game/combat/BotWorld.h"
@@ -153,4 +154,34 @@ TEST(BotLifeTest, OnlyTheKillersDeviceCountsTheKillOfABot) {
     ASSERT_TRUE(world.StepUntil([&] { return copy.isDead; }, 10));
     EXPECT_EQ(KillCounter(world.client(0)), 1);
     EXPECT_EQ(KillCounter(world.host()), 0);
+}
+
+namespace {
+// A flag as the collectibles carry it: a child of its carrier.
+struct CarriedFlag : Engine::Component, CarriedCollectible {
+    uint64_t CollectibleId() const override { return 4242; }
+    Engine::Vec3 HomePosition() const override { return {20, 0, 20}; }
+    void Pickup(uint64_t) override {}
+    void Return() override {}
+    void Drop(Engine::Vec3) override {}
+};
+}  // namespace
+
+TEST(BotLifeTest, ABotThatHidesWithAFlagDropsItWhereItStood) {
+    BotWorld world(1, 1);
+    ASSERT_TRUE(world.HostWithBots(1));
+    PlayerBot& bot = *BotWorld::Bots(world.host()).at(0);
+    BotWorld::On(world.host(), [&] {
+        world.host().CreateObject("Flag", &bot.gameObject()).AddComponent<CarriedFlag>();
+    });
+    world.Join(0);
+    ASSERT_TRUE(world.StepUntil([&] { return bot.hidden(); }, 30));
+    BotWorld::On(world.host(), [&] {
+        const Engine::Vec3 stood = bot.transform().position();  // a hidden bot moves no more
+        const auto& collects = GameManager::GetInstance()->collects;
+        ASSERT_EQ(collects.Count(), 1);
+        EXPECT_EQ(collects[0].objId, 4242u);
+        EXPECT_EQ(collects[0].targetId, 0u) << "nobody carries it";
+        EXPECT_LT(Flat(collects[0].pos, stood), 1e-3f) << "it lies where the bot stood";
+    });
 }
