@@ -30,6 +30,7 @@ nlohmann::json NetworkSection(const std::string& mode) {
     const NetworkManagerCustom* session = NetworkManagerCustom::GetInstance();
     if (mode == "LAN" && session)
         if (const auto* discovery = session->gameObject().GetComponent<NetworkDiscovery>()) return discovery->Report();
+    if (mode == "Online" && session) return session->OnlineReport();
     return nullptr;
 }
 

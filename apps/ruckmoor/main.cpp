@@ -16,6 +16,7 @@
 #include "engine/core/Settings.h"
 #include "engine/net/NetworkManager.h"
 #include "game/GameSetup.h"
+#include "game/core/Enums.h"
 #include "game/core/GameManager.h"
 #include "game/core/MatchRules.h"
 #include "game/core/NetworkManagerCustom.h"
@@ -37,8 +38,15 @@ std::optional<Engine::LogLevel> ParseLogLevel(const std::string& text) {
 
 void OnSignal(int) { Ruckmoor::RequestStop(); }
 
+/// Renders through OpenGL ES 3.0 instead of OpenGL 3.3 (the flag --gles sets it for one run).
+constexpr const char* kGlesSetting = "render.gles";
+
+// Longest wait of an Online start from the command line for the menu's first answers (the
+// matchmaking connection, the backup host) [Units: s of real time].
+constexpr float kOnlineSettleLimit = 5.0f;
+
 struct MatchOptions {
-    std::string play;      ///< "offline" or "lan"
+    std::string play;      ///< "offline", "online" or "lan"
     std::string join;      ///< HOST:PORT
     std::string name;      ///< stored as the player name
     std::string gameMode;  ///< TDM or CTF, stored as the game mode
@@ -84,6 +92,7 @@ bool SplitHostPort(const std::string& text, std::string& host, uint16_t& port) {
 std::optional<Ruckmoor::NetworkMode> PlayMode(const std::string& play) {
     if (play == "offline") return Ruckmoor::NetworkMode::Offline;
     if (play == "lan") return Ruckmoor::NetworkMode::LAN;
+    if (play == "online") return Ruckmoor::NetworkMode::Online;
     return std::nullopt;
 }
 
@@ -95,13 +104,15 @@ void StartMusic(Engine::Device& device) {
 }
 
 // The menu's part until the menu screen exists: missing defaults, then the chosen way to play.
-void BeginPlay(Engine::Device& device, const MatchOptions& options) {
+// An Online start is pressed as a player would, once the menu has its first answers.
+void BeginPlay(Engine::Device& device, const MatchOptions& options, bool& onlinePending) {
     StartMusic(device);
     Ruckmoor::WriteMissingPreferenceDefaults(device.prefs, device.random);
     if (!options.name.empty()) device.prefs.SetString(Ruckmoor::PrefsKeys::playerName, options.name);
     if (const auto mode = PlayMode(options.play)) {
         device.prefs.SetInt(Ruckmoor::PrefsKeys::networkMode, static_cast<int>(*mode));
-        Ruckmoor::NetworkManagerCustom::StartMatch(*mode);
+        if (*mode == Ruckmoor::NetworkMode::Online) onlinePending = true;
+        else Ruckmoor::NetworkManagerCustom::StartMatch(*mode);
     } else if (!options.join.empty()) {
         std::string host;
         uint16_t port = 0;
@@ -110,6 +121,14 @@ void BeginPlay(Engine::Device& device, const MatchOptions& options) {
         if (!session) throw std::runtime_error("there is no session manager to join with");
         session->JoinMatchAt(host, port);
     }
+}
+
+void PressOnlineWhenSettled(Engine::Device& device, bool& onlinePending) {
+    Ruckmoor::NetworkManagerCustom* session = Ruckmoor::NetworkManagerCustom::GetInstance();
+    if (!session) throw std::runtime_error("there is no session manager to play online with");
+    if (!session->OnlineStartSettled() && device.time.realtimeSinceStartup < kOnlineSettleLimit) return;
+    onlinePending = false;
+    Ruckmoor::NetworkManagerCustom::StartMatch(Ruckmoor::NetworkMode::Online);
 }
 
 }  // namespace
@@ -125,6 +144,7 @@ int main(int argc, char** argv) {
     std::string assets = RUCKMOOR_DEFAULT_ASSETS;
     std::string screenshot, inputScript;
     int width = 1280, height = 720;
+    bool gles = false;
     bool debugOverlay = false;
 
     app.add_flag("--headless", headless, "Run without window, audio or input");
@@ -141,8 +161,10 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"info", "warning", "error"}));
     app.add_option("--assets", assets, "Folder holding scenes/")->check(CLI::ExistingDirectory);
     MatchOptions match;
-    auto* play = app.add_option("--play", match.play, "Start playing at once: offline, or lan (find a host on the local network or host)")
-                     ->check(CLI::IsMember({"offline", "lan"}));
+    auto* play = app.add_option("--play", match.play,
+                                "Start playing at once: offline, online (list, join or host), or lan (find a host on the "
+                                "local network or host)")
+                     ->check(CLI::IsMember({"offline", "online", "lan"}));
     app.add_option("--join", match.join, "Join the host at HOST:PORT")->excludes(play)->check([](const std::string& v) {
         std::string host;
         uint16_t port = 0;
@@ -150,7 +172,7 @@ int main(int argc, char** argv) {
     });
     app.add_option("--name", match.name, "Player name (stored)");
     app.add_option("--game-mode", match.gameMode, "Game mode to host (stored): TDM or CTF")
-        ->check(CLI::IsMember({"TDM", "CTF"}));
+        ->check([](const std::string& v) { return Ruckmoor::ParseGameMode(v) ? std::string() : std::string("unknown game mode"); });
     app.add_option("--port", match.port, "Port a host listens on")->check(CLI::Range(0, 65535));
     app.add_option("--report", match.report, "Write a JSON summary of the session and match here at exit");
     app.add_option("--max-score", match.maxScore, "Score that ends the matches this device hosts (overrides the scene)")
@@ -160,9 +182,10 @@ int main(int argc, char** argv) {
     app.add_option("--friendly-fire", match.friendlyFire, "Area damage hurts teammates in the matches this device hosts: on or off")
         ->check(CLI::IsMember({"on", "off"}));
     app.add_flag("--exit-on-game-over", match.exitOnGameOver, "Stop once the session has ended after a game over");
-    app.add_option("--screenshot", screenshot, "Write the last frame of a windowed run as PNG (with --frames)");
+    app.add_option("--screenshot", screenshot, "Write the last frame of a windowed run as PNG (with --frames or --seconds)");
     app.add_option("--width", width, "Window width, or the screen width of a headless run")->check(CLI::Range(64, 8192));
     app.add_option("--height", height, "Window height, or the screen height of a headless run")->check(CLI::Range(64, 8192));
+    app.add_flag("--gles", gles, "Render through an OpenGL ES 3.0 context, as phones do (setting render.gles)");
     app.add_flag("--debug-overlay", debugOverlay, "Show the box of collected debug messages");
     app.add_option("--input-script", inputScript, "Replay this script of timed input against game time");
     CLI11_PARSE(app, argc, argv);
@@ -184,8 +207,8 @@ int main(int argc, char** argv) {
     device.settings.LoadFile(configFile);
     if (debugOverlay) device.settings.Set(Ruckmoor::DebugGui::kOverlaySetting, true);
 
-    if (!screenshot.empty() && (headless || frames == 0)) {
-        device.log.Error("--screenshot needs a window and --frames N");
+    if (!screenshot.empty() && (headless || (frames == 0 && seconds == 0))) {
+        device.log.Error("--screenshot needs a window and --frames N or --seconds S");
         return 2;
     }
     std::optional<Ruckmoor::InputScript> script;
@@ -200,6 +223,7 @@ int main(int argc, char** argv) {
     presentationConfig.headless = headless;
     presentationConfig.window.width = presentationConfig.headlessWidth = width;
     presentationConfig.window.height = presentationConfig.headlessHeight = height;
+    presentationConfig.window.gles = gles || device.settings.GetBool(kGlesSetting, false);
     Engine::Presentation& presentation = Engine::Presentation::Install(device, presentationConfig);
     if (!screenshot.empty() && !presentation.windowed()) {
         device.log.Error("--screenshot: no window could be opened");
@@ -219,8 +243,10 @@ int main(int argc, char** argv) {
     if (!device.scenes.LoadBuildList(std::filesystem::path(assets) / "scenes" / "build.json")) return 1;
     device.scenes.LoadScene(0);
     // frame 1 loads the menu, frame 2 starts its components; play begins before frame 3
+    bool onlinePending = false;
     limits.beforeFrame = [&](uint64_t framesRun) {
-        if (framesRun == 2) BeginPlay(device, match);
+        if (framesRun == 2) BeginPlay(device, match, onlinePending);
+        if (onlinePending) PressOnlineWhenSettled(device, onlinePending);
         if (!match.report.empty()) Ruckmoor::ObserveMatchForReport(device);
         if (match.exitOnGameOver && SessionEndedAfterGameOver(device)) {
             device.log.Info("The match is over and its session has ended: stopping");
@@ -233,7 +259,11 @@ int main(int argc, char** argv) {
                                                                         : std::optional<std::filesystem::path>(screenshot))
                              : Ruckmoor::RunHeadless(device, limits);
     device.log.Info("Stopped after " + std::to_string(ran) + " frames");
-    const std::string mode = match.play == "lan" ? "LAN" : !match.play.empty() ? "Offline" : !match.join.empty() ? "Join" : "Menu";
+    const std::string mode = match.play == "lan"      ? "LAN"
+                             : match.play == "online" ? "Online"
+                             : !match.play.empty()    ? "Offline"
+                             : !match.join.empty()    ? "Join"
+                                                      : "Menu";
     if (!match.report.empty() && !Ruckmoor::WriteMatchReport(device, mode, match.report)) return 1;
     return presentation.screenshotOk() ? 0 : 1;
 }

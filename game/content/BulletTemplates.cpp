@@ -31,7 +31,7 @@ void BuildBullet(Engine::SceneObject& root, const BulletTuning& t) {
     bullet.explosionRange = t.explosionRange;
     bullet.hitClip = Engine::AudioSynth::Hit();
     bullet.hitFX = &HitSparksTemplate();
-    // an area shell ends in a blast; the other bullets in a puff of sparks, without a sound
+    // a bullet that ends shows where: sparks, or a blast for the area shell
     const bool area = t.maxTargets > 1;
     bullet.explosionFX = area ? &ExplosionTemplate() : &HitSparksTemplate();
     if (area) bullet.explosionClip = Engine::AudioSynth::Explosion();

@@ -17,6 +17,7 @@
 #include "engine/ui/UiFactory.h"
 #include "game/combat/Player.h"
 #include "game/combat/SoldierStates.h"
+#include "game/presentation/UIBillboard.h"
 #include "game/content/BulletTemplates.h"
 #include "game/content/EffectTemplates.h"
 #include "game/content/ModelParts.h"
@@ -56,7 +57,8 @@ const std::array kBodyRows = std::to_array<ModelPart>({
     {"PouchL", "Body", Paint::Olive, kBox, V(-0.15f, 0.2f, 0.19f), V(0.12f, 0.12f, 0.06f)},
     {"PouchM", "Body", Paint::Olive, kBox, V(0, 0.2f, 0.19f), V(0.12f, 0.12f, 0.06f)},
     {"PouchR", "Body", Paint::Olive, kBox, V(0.15f, 0.2f, 0.19f), V(0.12f, 0.12f, 0.06f)},
-    {"Pack", "Body", Paint::Olive, kBox, V(0, 0.38f, -0.24f), V(0.4f, 0.42f, 0.18f)},
+    {"Pack", "Body", Paint::Olive, kBox, V(0, 0.36f, -0.23f), V(0.34f, 0.36f, 0.16f)},
+    {"PackBand", "Body", Paint::Team, kBox, V(0, 0.38f, -0.31f), V(0.36f, 0.12f, 0.03f)},  // the team seen from behind
     {"PackRoll", "Body", Paint::Fatigues, kCyl, V(0, 0.64f, -0.24f), V(0.12f, 0.2f, 0.12f), V(0, 0, 90)},
     {"Head", "Body", Paint::None, kBox, V(0, 0.68f, 0)},
     {"Neck", "Head", Paint::Skin, kCyl, V(0, 0.03f, 0), V(0.13f, 0.05f, 0.13f)},
@@ -98,6 +100,9 @@ void AddOverhead(Engine::SceneObject& root, Player& player) {
     namespace UI = Engine::UiFactory;
     auto& canvas = UI::CreateWorldCanvas(root, "Overhead", {200, 64}, T::overheadScale);
     canvas.transform().SetLocalPosition({0, T::overheadHeight, 0});
+    auto& billboard = canvas.gameObject().AddComponent<UIBillboard>();  // faces the camera, same size at any range
+    billboard.scaleWithDistance = true;
+    billboard.scaleMultiplier = T::overheadScalePer100;
     Engine::SceneObject& panel = canvas.gameObject();
     auto& label = UI::CreateText(panel, "Label", Engine::UiLayout::At({0.5f, 1}, {200, 30}), "", 26);
     label.alignment = Engine::TextAnchor::MiddleCenter;
@@ -144,6 +149,7 @@ void BuildSoldier(Engine::SceneObject& root) {
     player.bullets = BulletTemplates();
     player.shotClip = Engine::AudioSynth::Shot();
     player.explosionClip = Engine::AudioSynth::Explosion();
+    player.shotFX = &MuzzleFlashTemplate();
     player.explosionFX = &ExplosionTemplate();
     AddAnimator(root, player);
     AddOverhead(root, player);

@@ -15,7 +15,7 @@
 #include "engine/net/RemoteCall.h"
 #include "engine/net/Replicated.h"
 #include "engine/net/ReplicatedList.h"
-#include "game/core/CollectibleStateWire.h"
+#include "game/core/CollectibleState.h"
 #include "game/core/Enums.h"
 #include "game/core/MatchDisplayEvents.h"
 #include "game/core/MatchRules.h"

@@ -1,5 +1,5 @@
-// Real processes steering soldiers with input scripts: walking, firing, and a client whose walk
-// and shots the host counts.
+// Real processes steering soldiers with input scripts: walking, firing, a client whose walk and
+// shots the host counts, and a windowed walk seen from the chase camera (under xvfb-run).
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -10,9 +10,9 @@
 
 #include "tests/FreeLoopbackPort.h"
 #include "tests/apps/ChildProcess.h"
+#include "tests/apps/WindowedRun.h"
 
-using Ruckmoor::Testing::ChildProcess;
-using Ruckmoor::Testing::ReadFile;
+using namespace Ruckmoor::Testing;
 
 namespace {
 
@@ -89,7 +89,39 @@ TEST_F(SoldierRun, TheHostCountsAJoinedClientsWalkAndShots) {
     ASSERT_FALSE(walker.is_null()) << Report("Host").dump();
     EXPECT_GT(walker["distanceWalked"].get<double>(), 5) << walker.dump();
     EXPECT_GE(walker["shots"].get<int>(), 2) << walker.dump();
-    EXPECT_GT(walker["turretRotation"].get<int>(), 0) << "the aim to the right reached the host";
+    EXPECT_EQ(walker["refusedShots"], 0) << "an honest client's shots all count";
+}
+
+TEST_F(SoldierRun, AfterAWalkTheChaseCameraShowsTheSoldierFromBehind) {
+    const std::string xvfbRun = FindOnPath("xvfb-run");
+    if (xvfbRun.empty()) GTEST_SKIP() << "xvfb-run is not installed: the windowed walk is skipped";
+    std::vector<std::string> args = {xvfbRun, "-a", "-s", "-screen 0 1280x720x24"};
+    for (const std::string& a : Args("Solo", "0.5 key down W\n2.5 key up W\n")) args.push_back(a);
+    std::erase(args, std::string("--headless"));
+    args.insert(args.end(), {"--play", "offline", "--port", "0", "--seconds", "4.5", "--width", "1280", "--height",
+                             "720", "--screenshot", dir + "walk.png"});
+    ASSERT_EQ(RunBounded(args, std::chrono::seconds(180)), 0);
+    const auto me = Character(Report("Solo"), "Solo");
+    ASSERT_FALSE(me.is_null()) << Report("Solo").dump();
+    EXPECT_GT(me["distanceWalked"].get<double>(), 5) << me.dump();
+    EXPECT_EQ(me["team"], 0) << "the offline host plays for the first team, red";
+
+    const Image shot = LoadImage(dir + "walk.png");
+    ASSERT_EQ(shot.w, 1280);
+    ASSERT_EQ(shot.h, 720);
+    // the camera rides behind and above the turret: the soldier stands in the middle of the
+    // picture, its team colour on helmet, shoulders and pack (the red spawn pad is far behind)
+    auto teamRed = [&](int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const uint8_t* p = shot.At(x, y);
+                n += p[0] > 110 && p[0] > 2 * p[1] && p[0] > 2 * p[2];
+            }
+        return n;
+    };
+    EXPECT_GT(teamRed(560, 260, 720, 560), 150) << "the soldier in the middle of the view";
+    EXPECT_LT(teamRed(0, 0, 1280, 200), 50) << "nothing red above the horizon";
 }
 
 }  // namespace
