@@ -60,26 +60,19 @@ public:
     ClosestSegmentEntry(const PhysicsWorld::Impl& impl, LayerMask mask, QueryTriggers triggers, Vec3 from, Vec3 delta,
                         float radius = 0)
         : impl_(impl), mask_(mask), triggers_(triggers), from_(ToBt(from)), delta_(ToBt(delta)), radius_(radius) {
-        const btVector3 dir = delta_.normalized();
-        for (int i = 0; i < 3; ++i) {
-            m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
-            m_signs[i] = m_rayDirectionInverse[i] < 0;
-        }
-        m_lambda_max = dir.dot(delta_);
+        AimRay(*this, delta_);
     }
     bool process(const btBroadphaseProxy* proxy) override {
         const ColliderEntry* e = FromProxy(proxy);
         if (!e || !impl_.Accepts(*e, mask_, triggers_)) return true;
-        const btTransform& pose = e->object.getWorldTransform();
-        const btMatrix3x3 toLocal = pose.getBasis().transpose();
-        const Vec3 origin = FromBt(toLocal * (from_ - pose.getOrigin())), delta = FromBt(toLocal * delta_);
+        const auto [origin, delta] = InShapeFrame(*e, from_, delta_);
         const auto entry = radius_ > 0 ? SphereEnters(SolidShape(e->dims), radius_, origin, delta)
                                        : SegmentEnters(SolidShape(e->dims), origin, delta);
         if (!entry) return true;
         if (best && (entry->fraction > best->fraction || (entry->fraction == best->fraction && e->id > hit->id)))
             return true;
         best = entry;
-        best->normal = FromBt(pose.getBasis() * ToBt(entry->normal));
+        best->normal = FromBt(e->object.getWorldTransform().getBasis() * ToBt(entry->normal));
         hit = e;
         return true;
     }
