@@ -93,7 +93,8 @@ public:
     std::optional<int> winner() const { return winner_; }
     /// [Units: s of game time] when this device learnt the match was over.
     float gameOverAt() const { return gameOverAt_; }
-    bool GameOverMenuShown() const { return gameOverMenuShown_; }
+    /// The game-over menu has replaced the winner text (on the HUD, if there is one).
+    bool GameOverMenuShown() const;
     /// The session was shut down after the end of the match.
     bool NetworkClosedAfterGameOver() const { return networkClosed_; }
 
@@ -104,8 +105,9 @@ public:
     static void RegisterComponent();
 
 private:
-    /// Quits the match, drops the session manager and returns to the menu scene.
-    void LeaveToMenu();
+    /// Shows the team lists on the HUD and keeps it following them.
+    void ConnectHud();
+    Engine::SubscriptionId sizeSub_ = 0, scoreSub_ = 0;
     void AddPlayer(uint64_t sender, const std::optional<Engine::Bytes>& data, uint64_t clientId);
 
     /// The server takes the scene's rules with the run's overrides; a client takes the server's.
