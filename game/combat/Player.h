@@ -148,6 +148,8 @@ protected:
     virtual void ApplyLifeOnSpawn();
 
 private:
+    static bool MatchOver();
+    /// Alive, and the match goes on: joystick and key events do nothing otherwise.
     bool CanAct() const;
     /// The main camera's follower follows the turret.
     void BindCamera();
