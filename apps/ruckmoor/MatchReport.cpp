@@ -130,6 +130,7 @@ nlohmann::json BuildMatchReport(Engine::Device& device, const std::string& mode)
     nlohmann::json report;
     report["mode"] = mode;
     report["scene"] = device.scenes.activeScene().name();
+    report["gameTime"] = device.time.time;
     const Engine::NetworkManager* net = device.FindService<Engine::NetworkManager>();
     report["clientId"] = net ? net->LocalClientId() : 0;
     report["isServer"] = net && net->IsServer();

@@ -52,31 +52,27 @@ public:
     std::vector<const ColliderEntry*> found;
 };
 
-/// The broadphase walks the colliders whose boxes the segment crosses; each is tested exactly in
-/// its own frame, and the earliest entry wins (equal ones: the collider made first).
+/// The broadphase walks the colliders whose boxes the segment crosses (grown by the radius of a
+/// swept sphere); each is tested exactly in its own frame, and the earliest entry wins (equal
+/// ones: the collider made first).
 class ClosestSegmentEntry : public btBroadphaseRayCallback {
 public:
-    ClosestSegmentEntry(const PhysicsWorld::Impl& impl, LayerMask mask, QueryTriggers triggers, Vec3 from, Vec3 delta)
-        : impl_(impl), mask_(mask), triggers_(triggers), from_(ToBt(from)), delta_(ToBt(delta)) {
-        const btVector3 dir = delta_.normalized();
-        for (int i = 0; i < 3; ++i) {
-            m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
-            m_signs[i] = m_rayDirectionInverse[i] < 0;
-        }
-        m_lambda_max = dir.dot(delta_);
+    ClosestSegmentEntry(const PhysicsWorld::Impl& impl, LayerMask mask, QueryTriggers triggers, Vec3 from, Vec3 delta,
+                        float radius = 0)
+        : impl_(impl), mask_(mask), triggers_(triggers), from_(ToBt(from)), delta_(ToBt(delta)), radius_(radius) {
+        AimRay(*this, delta_);
     }
     bool process(const btBroadphaseProxy* proxy) override {
         const ColliderEntry* e = FromProxy(proxy);
         if (!e || !impl_.Accepts(*e, mask_, triggers_)) return true;
-        const btTransform& pose = e->object.getWorldTransform();
-        const btMatrix3x3 toLocal = pose.getBasis().transpose();
-        const auto entry = SegmentEnters(SolidShape(e->dims), FromBt(toLocal * (from_ - pose.getOrigin())),
-                                         FromBt(toLocal * delta_));
+        const auto [origin, delta] = InShapeFrame(*e, from_, delta_);
+        const auto entry = radius_ > 0 ? SphereEnters(SolidShape(e->dims), radius_, origin, delta)
+                                       : SegmentEnters(SolidShape(e->dims), origin, delta);
         if (!entry) return true;
         if (best && (entry->fraction > best->fraction || (entry->fraction == best->fraction && e->id > hit->id)))
             return true;
         best = entry;
-        best->normal = FromBt(pose.getBasis() * ToBt(entry->normal));
+        best->normal = FromBt(e->object.getWorldTransform().getBasis() * ToBt(entry->normal));
         hit = e;
         return true;
     }
@@ -89,137 +85,7 @@ private:
     LayerMask mask_;
     QueryTriggers triggers_;
     btVector3 from_, delta_;
-};
-
-/// Bullet's normals face the query already; a degenerate one is turned back against the motion.
-Vec3 FacingNormal(const btVector3& n, Vec3 direction) {
-    Vec3 v = FromBt(n);
-    const float len = glm::length(v);
-    if (!(len > 1e-6f)) return -direction;
-    v /= len;
-    return glm::dot(v, direction) > 0 ? -v : v;
-}
-
-/// The first t in [0, maxT] at which a point moving from `o` along unit `d` comes within `r` of
-/// `c`; a point that starts within gives 0.
-std::optional<float> RaySphere(Vec3 o, Vec3 d, Vec3 c, float r, float maxT) {
-    const Vec3 m = o - c;
-    const float b = glm::dot(m, d), k = glm::dot(m, m) - r * r;
-    if (k > 0 && b > 0) return std::nullopt;
-    const float disc = b * b - k;
-    if (disc < 0) return std::nullopt;
-    const float t = std::max(0.0f, -b - std::sqrt(disc));
-    return t <= maxT ? std::optional<float>(t) : std::nullopt;
-}
-
-/// As RaySphere, for the capsule of radius `r` around the segment from `a` to `b`.
-std::optional<float> RayCapsule(Vec3 o, Vec3 d, Vec3 a, Vec3 b, float r, float maxT) {
-    const Vec3 ab = b - a, ao = o - a;
-    const float abab = glm::dot(ab, ab), abd = glm::dot(ab, d), abao = glm::dot(ab, ao);
-    std::optional<float> best;
-    const float qa = abab - abd * abd;
-    if (qa > 1e-9f) {  // the side of the cylinder
-        const float qb = abab * glm::dot(ao, d) - abao * abd;
-        const float qc = abab * glm::dot(ao, ao) - abao * abao - r * r * abab;
-        const float disc = qb * qb - qa * qc;
-        if (disc >= 0) {
-            const float t = (-qb - std::sqrt(disc)) / qa;
-            const float along = abao + t * abd;
-            if (t >= 0 && t <= maxT && along >= 0 && along <= abab) best = t;
-        }
-    }
-    for (const Vec3 end : {a, b})
-        if (const auto t = RaySphere(o, d, end, r, maxT); t && (!best || *t < *best)) best = t;
-    return best;
-}
-
-/// Sweeps a sphere of radius `r` from `o` along unit `d` against the box of half extents `h`
-/// around the origin (all in the box's frame): the distance at first touch and the outward
-/// normal there. Bullet's convex sweep loses precision against long boxes (the normal off by
-/// tens of degrees, or no hit at all), so walls are swept exactly: the box grown by the radius
-/// is a rounded box, whose faces, edges (capsules) and corners (spheres) are tested in turn.
-std::optional<std::pair<float, Vec3>> SweepSphereBox(Vec3 o, Vec3 d, float maxT, float r, Vec3 h) {
-    const auto outward = [&](float t) {
-        const Vec3 p = o + d * t;
-        const Vec3 off = p - glm::clamp(p, -h, h);
-        const float len = glm::length(off);
-        return len > 1e-6f ? off / len : -d;
-    };
-    // starting in touch: a hit at once when moving further in, none when moving out
-    const Vec3 off = o - glm::clamp(o, -h, h);
-    if (glm::dot(off, off) < r * r) {
-        if (glm::dot(off, off) < 1e-12f) return std::nullopt;
-        const Vec3 n = glm::normalize(off);
-        return glm::dot(d, n) < 0 ? std::optional<std::pair<float, Vec3>>({0.0f, n}) : std::nullopt;
-    }
-    float enter = 0, leave = maxT;
-    for (int i = 0; i < 3; ++i) {
-        const float lo = -h[i] - r, hi = h[i] + r;
-        if (std::fabs(d[i]) < 1e-9f) {
-            if (o[i] < lo || o[i] > hi) return std::nullopt;
-            continue;
-        }
-        float t1 = (lo - o[i]) / d[i], t2 = (hi - o[i]) / d[i];
-        if (t1 > t2) std::swap(t1, t2);
-        enter = std::max(enter, t1);
-        leave = std::min(leave, t2);
-        if (enter > leave) return std::nullopt;
-    }
-    const Vec3 p = o + d * enter;
-    int below = 0, above = 0;
-    for (int i = 0; i < 3; ++i) {
-        if (p[i] < -h[i]) below |= 1 << i;
-        if (p[i] > h[i]) above |= 1 << i;
-    }
-    const int outside = below | above;
-    if (outside == 0 || (outside & (outside - 1)) == 0) return std::pair{enter, outward(enter)};  // a face
-    // an edge region: the capsule around that edge decides; a corner region: the three edges
-    // that meet there
-    std::optional<float> best;
-    for (int axis = 0; axis < 3; ++axis) {
-        if (outside != 7 && (outside & (1 << axis))) continue;
-        Vec3 a;
-        for (int i = 0; i < 3; ++i) a[i] = (above >> i & 1) ? h[i] : -h[i];
-        Vec3 b = a;
-        a[axis] = -h[axis];
-        b[axis] = h[axis];
-        if (const auto t = RayCapsule(o, d, a, b, r, maxT); t && (!best || *t < *best)) best = t;
-    }
-    if (!best) return std::nullopt;
-    return std::pair{*best, outward(*best)};
-}
-
-/// Bullet's convex sweep for the other shapes, with every box the sweep's bounds reach swept
-/// exactly on the side.
-class SphereSweep : public Filtered<btCollisionWorld::ClosestConvexResultCallback> {
-public:
-    SphereSweep(const PhysicsWorld::Impl& impl, LayerMask mask, QueryTriggers triggers, Vec3 origin, Vec3 dir,
-                float radius, float maxDistance)
-        : Filtered(impl, mask, triggers, ToBt(origin), ToBt(origin + dir * maxDistance)),
-          origin_(origin), dir_(dir), radius_(radius), maxDistance_(maxDistance) {}
-
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        if (!Filtered::needsCollision(proxy)) return false;
-        const ColliderEntry* e = FromProxy(proxy);
-        if (e->dims.kind != ColliderShape::Kind::Box) return true;
-        const btTransform& t = e->object.getWorldTransform();
-        const Vec3 o = FromBt(t.invXform(ToBt(origin_)));
-        const Vec3 d = FromBt(t.getBasis().transpose() * ToBt(dir_));
-        if (const auto hit = SweepSphereBox(o, d, maxDistance_, radius_, e->dims.halfExtents))
-            if (!box || hit->first < box->distance || (hit->first == box->distance && e->id < boxId)) {
-                const Vec3 n = FromBt(t.getBasis() * ToBt(hit->second));
-                box = RaycastHit{origin_ + dir_ * hit->first - n * radius_, n, hit->first, e->collider};
-                boxId = e->id;
-            }
-        return false;
-    }
-
-    mutable std::optional<RaycastHit> box;
-    mutable InstanceId boxId = 0;
-
-private:
-    Vec3 origin_, dir_;
-    float radius_, maxDistance_;
+    float radius_;
 };
 
 }  // namespace
@@ -262,19 +128,13 @@ std::optional<RaycastHit> PhysicsWorld::SphereCast(Vec3 origin, float radius, Ve
     Impl& impl = *impl_;
     impl.SyncForQuery();
     const Vec3 dir = direction / len;
-    const btVector3 from = ToBt(origin), to = ToBt(origin + dir * maxDistance);
-    impl.querySphere.setUnscaledRadius(radius);
-    SphereSweep cb(impl, mask, triggers, origin, dir, radius, maxDistance);
-    const btQuaternion q = btQuaternion::getIdentity();
-    impl.world.convexSweepTest(&impl.querySphere, btTransform(q, from), btTransform(q, to), cb);
-    std::optional<RaycastHit> best = cb.box;
-    if (cb.hasHit())
-        if (const auto* e = EntryOf(cb.m_hitCollisionObject)) {
-            const float distance = cb.m_closestHitFraction * maxDistance;
-            if (!best || distance < best->distance)
-                best = RaycastHit{FromBt(cb.m_hitPointWorld), FacingNormal(cb.m_hitNormalWorld, dir), distance, e->collider};
-        }
-    return best;
+    const Vec3 delta = dir * maxDistance;
+    ClosestSegmentEntry cb(impl, mask, triggers, origin, delta, radius);
+    impl.broadphase.rayTest(ToBt(origin), ToBt(origin + delta), cb, ToBt(Vec3(-radius)), ToBt(Vec3(radius)));
+    if (!cb.hit) return std::nullopt;
+    const Vec3 centre = origin + delta * cb.best->fraction;
+    return RaycastHit{centre - cb.best->normal * radius, cb.best->normal, cb.best->fraction * maxDistance,
+                      cb.hit->collider};
 }
 
 std::optional<RaycastHit> PhysicsWorld::Linecast(Vec3 from, Vec3 to, LayerMask mask, QueryTriggers triggers) const {

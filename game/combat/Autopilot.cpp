@@ -51,7 +51,7 @@ void Autopilot::OnEnable() {
 
 void Autopilot::Update() {
     if (!player_ || !player_->IsOwner()) return;
-    if (MatchIsOver()) {
+    if (Player::MatchOver()) {
         if (Engine::NavMeshAgent* nav = agent.Get()) nav->Stop();
         return;
     }

@@ -41,13 +41,6 @@ void BotBrain::FindEnemies() {
     }
 }
 
-bool BotBrain::MatchIsOver() {
-    const GameManager* match = GameManager::GetInstance();
-    // the score list arrives with the match manager's spawn; until then no team can have won
-    return match && !match->teams.empty() && match->score.Count() >= static_cast<int>(match->teams.size()) &&
-           match->IsGameOver();
-}
-
 void BotBrain::Decide() {
     Engine::NavMeshAgent* nav = agent.Get();
     if (!nav) return;

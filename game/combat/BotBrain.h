@@ -39,9 +39,6 @@ public:
     /// returns it; when 30 tries find no mesh point, keeps the current destination and returns it.
     Engine::Vec3 RandomPoint(Engine::Vec3 center, float spread);
 
-    /// True once a team has won; false while the scores have not arrived.
-    static bool MatchIsOver();
-
     /// Destinations given up because the character made no progress towards them.
     int32_t stuckRepicks() const { return stuckRepicks_; }
 

@@ -116,7 +116,7 @@ public:
     void OnStartLocalPlayer();
     void ResetWeapons();
     void msgbox(const std::string& message);
-    /// Humans live while their object is active; bots mark death themselves.
+    /// Not dead and shown: a human is hidden while dead; a bot stays shown and marks death itself.
     virtual bool IsAlive() const;
 
     // ---- control (PlayerControl.cpp); joystick vectors have length at most 1 ----
@@ -128,6 +128,8 @@ public:
     void ShootNow();
     /// [Units: degrees] the yaw of the view the sticks are read in (0 without a follow camera).
     float CameraYaw() const;
+    /// True once a team has won; false while the scores have not arrived.
+    static bool MatchOver();
 
     // ---- damage, death and respawn (PlayerDamage.cpp) ----
     /// Server: sends the death (senderId: the shooter's object id) or the respawn (0) to every
@@ -152,6 +154,7 @@ protected:
     void ShowDeath();
 
 private:
+    /// Alive, and the match goes on: joystick and key events do nothing otherwise.
     bool CanAct() const;
     /// The main camera's follower follows the turret.
     void BindCamera();

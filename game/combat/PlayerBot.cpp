@@ -66,7 +66,7 @@ void PlayerBot::TakeTheField() {
 
 void PlayerBot::Update() {
     Player::Update();
-    if (MatchIsOver()) {
+    if (MatchOver()) {
         StopForGood();
         return;
     }

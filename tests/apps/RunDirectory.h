@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/apps/ReportFile.h"
+
 namespace Ruckmoor::Testing {
 
 struct RunDirectory : ::testing::Test {
@@ -23,10 +25,7 @@ struct RunDirectory : ::testing::Test {
     void TearDown() override { system(("rm -rf " + dir).c_str()); }
 
     /// The report `who` wrote to <dir>/<who>.json, or null when there is none.
-    nlohmann::json Report(const std::string& who) const {
-        std::ifstream in(dir + who + ".json");
-        return in ? nlohmann::json::parse(in, nullptr, false) : nlohmann::json();
-    }
+    nlohmann::json Report(const std::string& who) const { return ReadReport(dir + who + ".json"); }
 
     const std::string dir;
 };

@@ -11,6 +11,7 @@
 #include "tests/FreeLoopbackPort.h"
 #include "tests/apps/ChildProcess.h"
 #include "tests/apps/RunDirectory.h"
+#include "tests/apps/ReportFile.h"
 #include "tests/apps/XvfbRun.h"
 #include "tests/engine/app/PngImage.h"
 
@@ -30,17 +31,13 @@ struct SoldierRun : Ruckmoor::Testing::RunDirectory {
     /// Runs an offline game for `seconds` of game time and returns its report.
     nlohmann::json Offline(const std::string& script, const std::string& seconds) {
         auto args = Args("Solo", script);
-        args.insert(args.end(), {"--play", "offline", "--port", "0", "--seconds", seconds, "--speed", "0"});
+        args.insert(args.end(), {"--play", "offline", "--bots", "0", "--port", "0", "--seconds", seconds, "--speed", "0"});
         ChildProcess run(args, dir + "Solo.err");
         EXPECT_EQ(run.Wait(), 0) << ReadFile(dir + "Solo.err");
         return Report("Solo");
     }
-    /// The character named `name` in a report, or null.
     static nlohmann::json Character(const nlohmann::json& report, const std::string& name) {
-        if (report.contains("characters"))
-            for (const auto& c : report["characters"])
-                if (c["name"] == name) return c;
-        return nullptr;
+        return Ruckmoor::Testing::CharacterNamed(report, name);
     }
 };
 
@@ -68,7 +65,7 @@ TEST_F(SoldierRun, TheHostCountsAJoinedClientsWalkAndShots) {
     const std::string port = std::to_string(Ruckmoor::Testing::FreeLoopbackUdpPort());
     auto host = Args("Host", "");
     // the host ends first, so its report still holds the client's character
-    host.insert(host.end(), {"--play", "offline", "--port", port, "--seconds", "7"});
+    host.insert(host.end(), {"--play", "offline", "--bots", "0", "--port", port, "--seconds", "7"});
     ChildProcess h(host, dir + "Host.err");
     ASSERT_TRUE(h.started());
     // the client's clock starts when it does: a second to join, then walk and fire for two
@@ -108,13 +105,12 @@ TEST_F(SoldierRun, AfterAWalkTheChaseCameraShowsTheSoldierFromBehind) {
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x) {
                 const glm::ivec3 p = shot.Pixel(x, y);
-                n += p.x > 110 && p.x > 2 * p.y && p.x > 2 * p.z;
+                n += p.r > 110 && p.r > 2 * p.g && p.r > 2 * p.b;
             }
         return n;
     };
     EXPECT_GT(teamRed(560, 260, 720, 560), 150) << "the soldier in the middle of the view";
-    // the sky between the HUD's bar along the top (the red team's panel) and the horizon
-    EXPECT_LT(teamRed(0, 125, 1280, 215), 50) << "nothing red above the horizon";
+    EXPECT_LT(teamRed(260, 130, 1020, 240), 50) << "nothing red in the sky between the HUD and the horizon";
 }
 
 }  // namespace
