@@ -150,9 +150,13 @@ TEST(DamageTest, DeathWithoutADirectHitNamesYourselfWithTheOwnTeam) {
     DisplayLog& shown = world.Watch(1);
     Player& victim = CombatWorld::Own(world.client(0));
     world.Kill(victim, &host);  // as area damage does: no bullet touched the victim
+    world.Kill(victim, &host);  // a second shell of the same volley finds it down already
     ASSERT_TRUE(world.StepUntil([&] { return !shown.deathTexts.empty(); }, 30));
     EXPECT_EQ(shown.deathTexts[0], (std::pair<std::string, int>{"YOURSELF", 1}));
-    EXPECT_EQ(CombatWorld::Match(world.host()).score[0], 1) << "the kill still counts for the shooter";
+    EXPECT_EQ(CombatWorld::Match(world.host()).score[0], 1) << "the kill still counts for the shooter, once";
+    world.Step(3);
+    EXPECT_EQ(victim.deaths, 1);
+    EXPECT_EQ(victim.health, 10) << "a dead character takes no damage";
     ASSERT_TRUE(world.StepUntil([&] { return ShownAlive(world.host(), victim); }, 400)) << "and the victim comes back";
 }
 
