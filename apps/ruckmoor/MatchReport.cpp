@@ -1,6 +1,8 @@
 #include "MatchReport.h"
 
 #include <fstream>
+#include <map>
+#include <optional>
 
 #include "engine/core/DecimalText.h"
 #include "engine/core/Device.h"
@@ -9,12 +11,14 @@
 #include "engine/net/NetworkObject.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "game/combat/Autopilot.h"
 #include "game/combat/Player.h"
+#include "game/combat/PlayerBot.h"
 #include "game/core/GameManager.h"
-#include "game/presentation/Pool.h"
-#include "game/presentation/PoolManager.h"
 #include "game/core/NetworkManagerCustom.h"
 #include "game/presentation/AudioManager.h"
+#include "game/presentation/Pool.h"
+#include "game/presentation/PoolManager.h"
 #include "game/ui/InputScriptPlayer.h"
 #include "game/ui/MenuRecord.h"
 #include "game/ui/UIGame.h"
@@ -24,6 +28,12 @@
 namespace Ruckmoor {
 
 namespace {
+// The characters of a match as they stood at its end, by network object id: from the game over
+// on, a character that leaves (its player quit first, or the session ended) keeps its last record.
+struct FinalStanding {
+    std::map<uint64_t, nlohmann::json> byId;
+};
+
 // A text the HUD holds (the game-over text stays once the menu has replaced it), or null.
 nlohmann::json Shown(const Engine::Handle<Engine::Text>& text) {
     const Engine::Text* t = text.Get();
@@ -77,6 +87,55 @@ nlohmann::json InputReport(Engine::Device& device, const InputScriptPlayer& scri
     }
     return {{"scriptLines", script.scriptLines()}, {"eventsApplied", script.eventsApplied()}, {"joysticks", sticks}};
 }
+// The spawned characters with their network object ids.
+std::vector<std::pair<uint64_t, nlohmann::json>> LiveCharacters(Engine::Device& device) {
+    std::vector<std::pair<uint64_t, nlohmann::json>> characters;
+    for (Engine::SceneObject* obj : device.AllObjects()) {
+        const Player* player = obj->GetComponent<Player>();
+        const auto* netObject = obj->GetComponent<Engine::NetworkObject>();
+        if (!player || !netObject || !netObject->IsSpawned()) continue;
+        const PlayerTally& tally = player->tally();
+        const Engine::SceneObject* killer = player->killedBy.Get();
+        const Player* killerPlayer = killer ? killer->GetComponent<Player>() : nullptr;
+        const auto* bot = dynamic_cast<const PlayerBot*>(player);
+        const BotBrain* brain = bot ? static_cast<const BotBrain*>(bot) : obj->GetComponent<Autopilot>();
+        characters.emplace_back(netObject->NetworkObjectId(), nlohmann::json{{"name", player->myName.Value().str()},
+                              {"team", player->teamIndex.Value()},
+                              {"health", player->health.Value()},
+                              {"owner", netObject->OwnerClientId()},
+                              {"bot", bot != nullptr},
+                              {"position", {obj->transform().position().x, obj->transform().position().y,
+                                            obj->transform().position().z}},
+                              {"alive", player->IsAlive()},
+                              {"shield", player->shield.Value()},
+                              {"ammo", player->ammo.Value()},
+                              {"currentBullet", player->currentBullet.Value()},
+                              {"turretRotation", player->turretRotation.Value()},
+                              {"shots", tally.shots},
+                              {"refusedShots", tally.refusedShots},
+                              {"distanceWalked", tally.distanceWalked},
+                              {"kills", player->kills.Value()},
+                              {"deaths", player->deaths.Value()},
+                              {"damageDealt", player->damageDealt.Value()},
+                              {"killedBy", killerPlayer ? nlohmann::json(killerPlayer->myName.Value().str())
+                                                        : nlohmann::json(nullptr)},
+                              {"hidden", bot && bot->hidden()},
+                              {"stuckRepicks", brain ? brain->stuckRepicks() : 0}});
+    }
+    return characters;
+}
+
+// The live characters; after a game over also those that have left since, as they last stood.
+nlohmann::json Characters(Engine::Device& device) {
+    std::map<uint64_t, nlohmann::json> standing = device.Local<FinalStanding>().byId;
+    nlohmann::json characters = nlohmann::json::array();
+    for (auto& [id, record] : LiveCharacters(device)) {
+        standing.erase(id);
+        characters.push_back(std::move(record));
+    }
+    for (auto& [id, record] : standing) characters.push_back(std::move(record));
+    return characters;
+}
 }  // namespace
 
 nlohmann::json BuildMatchReport(Engine::Device& device, const std::string& mode) {
@@ -84,6 +143,7 @@ nlohmann::json BuildMatchReport(Engine::Device& device, const std::string& mode)
     nlohmann::json report;
     report["mode"] = mode;
     report["scene"] = device.scenes.activeScene().name();
+    report["gameTime"] = device.time.time;
     const Engine::NetworkManager* net = device.FindService<Engine::NetworkManager>();
     report["clientId"] = net ? net->LocalClientId() : 0;
     report["isServer"] = net && net->IsServer();
@@ -100,36 +160,21 @@ nlohmann::json BuildMatchReport(Engine::Device& device, const std::string& mode)
     }
     report["teams"] = teams;
 
-    nlohmann::json characters = nlohmann::json::array();
-    for (Engine::SceneObject* obj : device.AllObjects()) {
-        const Player* player = obj->GetComponent<Player>();
-        const auto* netObject = obj->GetComponent<Engine::NetworkObject>();
-        if (!player || !netObject || !netObject->IsSpawned()) continue;
-        const PlayerTally& tally = player->tally();
-        characters.push_back({{"name", player->myName.Value().str()},
-                              {"team", player->teamIndex.Value()},
-                              {"health", player->health.Value()},
-                              {"owner", netObject->OwnerClientId()},
-                              {"bot", false},
-                              {"position", {obj->transform().position().x, obj->transform().position().y,
-                                            obj->transform().position().z}},
-                              {"alive", player->IsAlive()},
-                              {"shield", player->shield.Value()},
-                              {"ammo", player->ammo.Value()},
-                              {"currentBullet", player->currentBullet.Value()},
-                              {"turretRotation", player->turretRotation.Value()},
-                              {"shots", tally.shots},
-                              {"refusedShots", tally.refusedShots},
-                              {"distanceWalked", tally.distanceWalked}});
-    }
-    report["characters"] = characters;
+    report["characters"] = Characters(device);
+    const GameManager* match = GameManager::GetInstance();
+    const std::optional<int> winner = match ? match->winner() : std::nullopt;
+    report["gameOver"] = winner.has_value() || (match && match->score.Count() >= static_cast<int>(match->teams.size()) &&
+                                                 match->IsGameOver());
+    report["winner"] = winner ? nlohmann::json(*winner) : nlohmann::json(nullptr);
+    report["gameOverAt"] = winner ? nlohmann::json(match->gameOverAt()) : nlohmann::json(nullptr);
+    const BotCensus& census = device.Local<BotCensus>();
+    report["bots"] = {{"spawned", census.spawned}, {"hidden", census.hidden}};
 
     nlohmann::json pools = nlohmann::json::object();
     for (const auto& [prefab, handle] : PoolManager::Pools())
         if (const Pool* pool = handle.Get())
             pools[prefab->name()] = {{"instances", pool->totalCount()}, {"spawned", pool->spawnCount()}};
     report["pools"] = pools;
-    const GameManager* match = GameManager::GetInstance();
     const UIGame* hud = match ? match->ui.Get() : nullptr;
     report["hud"] = hud ? HudReport(*hud) : nlohmann::json(nullptr);
     report["menu"] = MenuReport(device);
@@ -139,6 +184,15 @@ nlohmann::json BuildMatchReport(Engine::Device& device, const std::string& mode)
     if (const nlohmann::json network = NetworkSection(mode); !network.is_null()) report["network"] = network;
     if (const InputScriptPlayer* script = InputScriptPlayer::Of(device)) report["input"] = InputReport(device, *script);
     return report;
+}
+
+void ObserveMatchForReport(Engine::Device& device) {
+    Engine::Device::Scope scope(device);
+    const GameManager* match = GameManager::GetInstance();
+    const Engine::NetworkManager* net = device.FindService<Engine::NetworkManager>();
+    if (!match || !match->winner() || !net || !net->IsListening()) return;
+    auto& standing = device.Local<FinalStanding>().byId;
+    for (auto& [id, record] : LiveCharacters(device)) standing[id] = std::move(record);
 }
 
 bool WriteMatchReport(Engine::Device& device, const std::string& mode, const std::filesystem::path& file) {

@@ -2,14 +2,24 @@
 // The JSON summary of a device's session and match, written at exit for tests and operators.
 // Fields are only ever added, never renamed:
 //   {"mode": "Offline", "scene": "TDM_Yard", "clientId": 0, "isServer": true,
+//    "gameTime": 95.2,                                 (game seconds when the report was made)
 //    "connectedClients": [0, 1],                       (server only)
 //    "teams": [{"name": "Red", "size": 1, "score": 0}],
 //    "characters": [{"name": "Ada", "team": 0, "health": 10, "owner": 0, "bot": false,
 //                    "position": [x, y, z], "alive": true, "shield": 0, "ammo": 0,
 //                    "currentBullet": 0, "turretRotation": 90,
-//                    "shots": 4, "refusedShots": 0, "distanceWalked": 15.9}],
+//                    "shots": 4, "refusedShots": 0, "distanceWalked": 15.9,
+//                    "hidden": false, "stuckRepicks": 0,
+//                    "kills": 3, "deaths": 1, "damageDealt": 27, "killedBy": "Bo"}],
 //                    (shots the server accepted, refused, and world units walked as the server
-//                     saw it: the server's counts, 0 on a client)
+//                     saw it: the server's counts, 0 on a client; a bot hidden for good because a
+//                     remote human plays; destinations a bot or the autopilot gave up, unreached)
+//                    (kills, deaths and the health its bullets took, as the server counted them;
+//                     the last character that hit it directly in this life, or null)
+//                    (after a game over has ended the session: the characters as they stood then)
+//    "bots": {"spawned": 5, "hidden": 0},      (bot characters spawned on this device's view
+//                                               of the network, and how many of them hid)
+//    "gameOver": true, "winner": 1, "gameOverAt": 83.4,   (team index, game seconds; null before)
 //    "pools": {"Bullet": {"instances": 24, "spawned": 130}},
 //                    (per pooled template: instances made, hand-outs over the pool's life)
 //    "hud": {"scores": [0, 0], "sizes": [1, 0], "killCounter": 0, "careerScore": 12, "rankBadge": 2,
@@ -37,6 +47,9 @@ class Device;
 namespace Ruckmoor {
 
 nlohmann::json BuildMatchReport(Engine::Device& device, const std::string& mode);
+/// Once a frame while reporting: keeps the characters of a match that is over for the report,
+/// since the end of the session takes them away.
+void ObserveMatchForReport(Engine::Device& device);
 /// Writes the report; false (logged) when the file cannot be written.
 bool WriteMatchReport(Engine::Device& device, const std::string& mode, const std::filesystem::path& file);
 

@@ -248,10 +248,6 @@ size_t NetworkManagerCustom::MakeRoom(Engine::NetworkManager& net, Engine::Clien
 }
 
 void NetworkManagerCustom::OnClientDisconnect(Engine::ClientId clientId) {
-    // The match is over: the disconnect is expected. Checked first because a client hears that
-    // its host went only after its own session has ended, when it no longer counts as connected.
-    if (const GameManager* match = GameManager::GetInstance(); match && match->ui && match->ui->GameOverMenuShown())
-        return;
     Engine::NetworkManager& net = Session();
     if (clientId == 0 && !net.IsConnectedClient()) {
         Engine::LogInfo(
@@ -261,6 +257,8 @@ void NetworkManagerCustom::OnClientDisconnect(Engine::ClientId clientId) {
         Flags().hideBots = false;  // this device falls back to hosting its own match
         return;
     }
+    // the end of a match shuts every session down: that disconnect is expected
+    if (const GameManager* match = GameManager::GetInstance(); match && match->GameOverMenuShown()) return;
     if (clientId == 0) {
         CallLater(1.0f, [this] { CreateMatch(); });
         Flags().hideBots = false;
@@ -274,6 +272,7 @@ void NetworkManagerCustom::OnClientDisconnect(Engine::NetworkObject* net) {
     Engine::SceneObject& character = net->gameObject();
     Player* player = character.GetComponent<Player>();
     if (GameManager* match = GameManager::GetInstance(); match && player) {
+        match->DropCarriedCollectibles(character);  // a carried flag falls where its carrier stood
         const int team = player->teamIndex;
         if (team >= 0 && team < match->size.Count()) match->size.Set(team, match->size[team] - 1);
     }
@@ -352,15 +351,7 @@ Engine::NetworkObject* NetworkManagerCustom::Instantiate(uint64_t ownerClientId,
 void NetworkManagerCustom::RegisterComponent() {
     Engine::ComponentFactory::Register("NetworkManagerCustom", [](Engine::SceneObject& obj, const nlohmann::json& j,
                                                                   Engine::SceneLoadContext&) {
-        std::vector<const Engine::Template*> templates;
-        if (auto it = j.find("playerTemplates"); it != j.end()) {
-            if (!it->is_array()) throw Engine::SceneFileError("field \"playerTemplates\" must be an array of names");
-            for (const auto& name : *it) {
-                const Engine::Template* t = name.is_string() ? Engine::TemplateRegistry::Find(name.get<std::string>()) : nullptr;
-                if (!t) throw Engine::SceneFileError("unknown player template " + name.dump());
-                templates.push_back(t);
-            }
-        }
+        auto templates = Engine::ReadTemplates(j, "playerTemplates", "player");
         obj.AddComponent<NetworkManagerCustom>().playerTemplates = std::move(templates);
     });
 }
