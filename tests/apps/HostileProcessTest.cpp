@@ -105,7 +105,7 @@ TEST(HostileProcessTest, FortySilentConnectionsDoNotKeepNineJoinersOut) {
     std::vector<ChildProcess> joiners;
     for (int i = 1; i <= 9; ++i)
         joiners.emplace_back(With(scratch.Game("Joiner" + std::to_string(i), config),
-                                  {"--join", "127.0.0.1:" + port, "--seconds", "26"}));
+                                  {"--join", "127.0.0.1:" + port, "--seconds", "26", "--port", "0"}));
     while (host.running() && seconds() < 90) {
         pollSilent();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -116,7 +116,9 @@ TEST(HostileProcessTest, FortySilentConnectionsDoNotKeepNineJoinersOut) {
     const nlohmann::json report = scratch.Report("Host");
     ASSERT_TRUE(report.is_object()) << "no host report";
     EXPECT_EQ(report["connectedClients"].size(), 10u);
-    EXPECT_EQ(report["characters"].size(), 10u);
+    size_t humans = 0;
+    for (const auto& c : report["characters"]) humans += !c.value("bot", false);
+    EXPECT_EQ(humans, 10u);
     // every silent one was let go at its hello deadline, long before the host ended
     EXPECT_EQ(count(Engine::TransportEvent::Kind::Disconnected), 40);
 }
@@ -184,7 +186,7 @@ TEST(HostileProcessTest, AHostSurvivesAJoinerWhoseNameIsNotTextAndWritesItsRepor
             mallory.Frame(raw);
             // a joiner that arrives after the name was set receives it with the character
             if (mallory.sent() && !late && Clock::now() - start > std::chrono::seconds(4))
-                late.emplace(With(scratch.Game("Late", config), {"--join", "127.0.0.1:" + std::to_string(port), "--seconds", "5"}));
+                late.emplace(With(scratch.Game("Late", config), {"--join", "127.0.0.1:" + std::to_string(port), "--seconds", "5", "--port", "0"}));
             std::this_thread::sleep_for(std::chrono::milliseconds(16));
         }
         EXPECT_TRUE(mallory.sent());
