@@ -15,6 +15,8 @@
 #include "engine/net/RelayTransport.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Layers.h"
+#include "game/content/BulletTemplates.h"
 #include "game/content/EffectTemplates.h"
 #include "game/content/OneShotAudioTemplate.h"
 #include "game/content/SoldierTemplate.h"
@@ -84,6 +86,8 @@ void RegisterGameTypes() {
         Engine::RegisterNavComponents();
         RegisterNetworkLoaders();
         Engine::TemplateRegistry::Register(SoldierTemplate());
+        for (const Engine::Template* bullet : BulletTemplates()) Engine::TemplateRegistry::Register(*bullet);
+        Engine::Layers::SetName(kBulletLayer, "Bullet");
         Encryptor::RegisterComponent();
         GameManager::RegisterComponent();
         NetworkManagerCustom::RegisterComponent();
@@ -100,7 +104,7 @@ void InstallGameServices(Engine::Device& device) {
     device.settings.MarkSecret(Encryptor::kSecretSetting);
     auto& net = device.AddService<Engine::NetworkManager>(device);
     net.SetTransport(std::make_unique<Engine::RelayTransport>(device.settings));
-    device.AddService<Engine::PhysicsWorld>();
+    device.AddService<Engine::PhysicsWorld>().IgnoreLayerCollision(kBulletLayer, kBulletLayer);
     device.AddService<Engine::NavMesh>();
 }
 

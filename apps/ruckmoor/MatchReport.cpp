@@ -7,6 +7,8 @@
 #include "engine/net/NetworkObject.h"
 #include "game/combat/Player.h"
 #include "game/core/GameManager.h"
+#include "game/presentation/Pool.h"
+#include "game/presentation/PoolManager.h"
 #include "game/core/NetworkManagerCustom.h"
 #include "game/presentation/AudioManager.h"
 #include "game/ui/InputScriptPlayer.h"
@@ -65,18 +67,33 @@ nlohmann::json BuildMatchReport(Engine::Device& device, const std::string& mode)
         const Player* player = obj->GetComponent<Player>();
         const auto* netObject = obj->GetComponent<Engine::NetworkObject>();
         if (!player || !netObject || !netObject->IsSpawned()) continue;
+        const PlayerTally& tally = player->tally();
         characters.push_back({{"name", player->myName.Value().str()},
                               {"team", player->teamIndex.Value()},
                               {"health", player->health.Value()},
                               {"owner", netObject->OwnerClientId()},
                               {"bot", false},
                               {"position", {obj->transform().position().x, obj->transform().position().y,
-                                            obj->transform().position().z}}});
+                                            obj->transform().position().z}},
+                              {"alive", player->IsAlive()},
+                              {"shield", player->shield.Value()},
+                              {"ammo", player->ammo.Value()},
+                              {"currentBullet", player->currentBullet.Value()},
+                              {"turretRotation", player->turretRotation.Value()},
+                              {"shots", tally.shots},
+                              {"refusedShots", tally.refusedShots},
+                              {"distanceWalked", tally.distanceWalked}});
     }
     report["characters"] = characters;
     report["audio"] = {{"musicTrack", AudioManager::MusicTrack()},
                        {"oneShotsPlayed", AudioManager::OneShotsPlayed()},
                        {"oneShotInstances", AudioManager::OneShotInstances()}};
+
+    nlohmann::json pools = nlohmann::json::object();
+    for (const auto& [prefab, handle] : PoolManager::Pools())
+        if (const Pool* pool = handle.Get())
+            pools[prefab->name()] = {{"instances", pool->totalCount()}, {"spawned", pool->spawnCount()}};
+    report["pools"] = pools;
     if (const nlohmann::json network = NetworkSection(mode); !network.is_null()) report["network"] = network;
     if (const InputScriptPlayer* script = InputScriptPlayer::Of(device)) report["input"] = InputReport(device, *script);
     return report;

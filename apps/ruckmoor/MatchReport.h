@@ -5,7 +5,13 @@
 //    "connectedClients": [0, 1],                       (server only)
 //    "teams": [{"name": "Red", "size": 1, "score": 0}],
 //    "characters": [{"name": "Ada", "team": 0, "health": 10, "owner": 0, "bot": false,
-//                    "position": [x, y, z]}],
+//                    "position": [x, y, z], "alive": true, "shield": 0, "ammo": 0,
+//                    "currentBullet": 0, "turretRotation": 90,
+//                    "shots": 4, "refusedShots": 0, "distanceWalked": 15.9}],
+//                    (shots the server accepted, refused, and world units walked as the server
+//                     saw it: the server's counts, 0 on a client)
+//    "pools": {"Bullet": {"instances": 24, "spawned": 130}},
+//                    (per pooled template: instances made, hand-outs over the pool's life)
 //    "audio": {"musicTrack": 1, "oneShotsPlayed": 12, "oneShotInstances": 4},
 //                                                  (track playing now, -1: none; positional sounds
 //                                                   started; objects in the one-shot pool)

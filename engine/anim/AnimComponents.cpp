@@ -16,6 +16,8 @@ void LoadAnimator(SceneObject& obj, const nlohmann::json& j, SceneLoadContext&) 
             const auto pose = PoseFromName(poseName);
             if (!pose) throw SceneFileError("unknown pose \"" + poseName + "\"");
             anim.AddState(ReadString(s, "name"), *pose, ReadFloat(s, "length", 1), ReadBool(s, "loop", true), ReadInt(s, "layer", 0));
+            if (const std::string next = ReadString(s, "next"); !next.empty())
+                anim.SetExitState(ReadString(s, "name"), next, ReadInt(s, "layer", 0));
         }
     }
     const std::string play = ReadString(j, "play");

@@ -13,7 +13,7 @@ void Animator::AddState(std::string name, Pose pose, float length, bool loop, in
     }
     if (static_cast<int>(layers_.size()) <= layer) layers_.resize(static_cast<size_t>(layer) + 1);
     auto& states = layers_[static_cast<size_t>(layer)].states;
-    State s{std::move(name), pose, std::max(length, 0.01f), loop};
+    State s{std::move(name), pose, std::max(length, 0.01f), loop, {}};
     for (auto& existing : states)
         if (existing.name == s.name) {
             existing = std::move(s);
@@ -26,6 +26,16 @@ bool Animator::HasState(std::string_view name, int layer) const {
     if (layer < 0 || layer >= layerCount()) return false;
     const auto& states = layers_[static_cast<size_t>(layer)].states;
     return std::any_of(states.begin(), states.end(), [&](const State& s) { return s.name == name; });
+}
+
+void Animator::SetExitState(std::string_view state, std::string next, int layer) {
+    if (layer >= 0 && layer < layerCount())
+        for (State& s : layers_[static_cast<size_t>(layer)].states)
+            if (s.name == state) {
+                s.next = std::move(next);
+                return;
+            }
+    LogWarning("Animator: no state \"" + std::string(state) + "\" on layer " + std::to_string(layer) + " to leave");
 }
 
 void Animator::Play(std::string_view state, int layer, float normalizedTime) {
@@ -58,10 +68,15 @@ void Animator::Update() {
     // the rig is found on the first frame: a scene file or template adds the parts after us
     if (!rig_.captured()) rig_.Capture(transform());
     const float dt = device().time.deltaTime * speed;
-    for (Layer& l : layers_) {
+    for (size_t layer = 0; layer < layers_.size(); ++layer) {
+        Layer& l = layers_[layer];
         const State* s = Current(l);
         if (!s) continue;
         l.seconds += dt;
+        if (!s->loop && l.seconds >= s->length && !s->next.empty()) {
+            Play(s->next, static_cast<int>(layer));
+            continue;
+        }
         if (!s->loop) l.seconds = std::min(l.seconds, s->length);  // a one-shot holds its last pose
         // only layer 0 moves the rig; the other layers are bookkeeping for the game
         if (&l == &layers_.front()) rig_.Apply(s->pose, l.seconds, l.seconds / s->length);

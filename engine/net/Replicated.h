@@ -31,6 +31,11 @@ public:
         Set(value);
         return *this;
     }
+    /// The value a template starts its objects with, on every device: before the spawn only
+    /// (refused and logged after it); raises no change event and sends nothing.
+    void SetInitial(const T& value) {
+        if (CheckUnspawned()) value_ = value;
+    }
 
     Event<const T&, const T&> OnValueChanged;
 

@@ -18,6 +18,12 @@ bool ReplicatedBase::CheckWrite() const {
     return false;
 }
 
+bool ReplicatedBase::CheckUnspawned() const {
+    if (!owner_.IsSpawned()) return true;
+    owner_.device().log.Error("An initial value cannot be set on a spawned object", owner_.gameObject().name());
+    return false;
+}
+
 void ReplicatedBase::Publish(const Bytes& delta) const {
     NetworkManager* m = owner_.networkManager();
     if (m && m->IsServer() && owner_.IsSpawned()) m->PublishValue(owner_, index_, delta);

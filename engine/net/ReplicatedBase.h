@@ -25,6 +25,8 @@ public:
 protected:
     /// True when this device may write (the server, or no running session); otherwise logs.
     bool CheckWrite() const;
+    /// True while the owning object is not spawned; otherwise logs.
+    bool CheckUnspawned() const;
     /// Sends a change to the clients when the object is spawned on a server.
     void Publish(const Bytes& delta) const;
 

@@ -60,7 +60,7 @@ void PhysicsWorld::MoveBody(Rigidbody& body, Vec3 target) {
     auto it = shape ? impl.entries.find(shape) : impl.entries.end();
     if (it == impl.entries.end() || !std::isfinite(target.x) || !std::isfinite(target.y) || !std::isfinite(target.z)) {
         if (std::isfinite(target.x) && std::isfinite(target.y) && std::isfinite(target.z)) t.SetPosition(target);
-        impl.SyncObject(body.gameObject());
+        impl.SyncBody(body);
         return;
     }
     ColliderEntry& e = *it->second;
@@ -85,7 +85,7 @@ void PhysicsWorld::MoveBody(Rigidbody& body, Vec3 target) {
         impl.Sync(e);
     }
     t.SetPosition(position);
-    impl.SyncObject(body.gameObject());
+    impl.SyncBody(body);
 }
 
 }  // namespace Engine

@@ -43,6 +43,9 @@ bool ContactPairFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadpha
 
 PhysicsWorld::Impl::Impl() {
     world.getPairCache()->setOverlapFilterCallback(&filter);
+    // pairs are needed only at the fixed step, which computes them for everything that moved;
+    // finding them at every requested move as well made each character's step cost twice
+    broadphase.m_deferedcollide = true;
     queryObject.setCollisionShape(&querySphere);
 }
 
@@ -61,6 +64,7 @@ bool PhysicsWorld::Impl::RefreshBody(ColliderEntry& e) {
     if (body && !body->isActiveAndEnabled()) body = nullptr;
     const bool changed = body != e.body;
     e.body = body;
+    if (changed) movedByDirty = true;
     return changed;
 }
 
@@ -113,11 +117,22 @@ void PhysicsWorld::Impl::SyncForQuery() {
     fresh.clear();
 }
 
-void PhysicsWorld::Impl::SyncObject(const SceneObject& object) {
-    for (const Collider* c : object.GetComponentsInChildren<Collider>()) {
-        auto it = entries.find(c);
-        if (it != entries.end()) Sync(*it->second);
+void PhysicsWorld::Impl::SyncBody(const Rigidbody& body) {
+    // an index rather than a walk of the body's children: a detailed model has a hundred parts
+    // and one collider
+    if (movedByDirty) {
+        movedBy.clear();
+        for (auto& [collider, entry] : entries)
+            if (entry->body) movedBy[entry->body].push_back(entry.get());
+        movedByDirty = false;
     }
+    // the body's own colliders directly: one that joined this frame may not know its body yet
+    for (const auto& c : body.gameObject().components())
+        if (auto own = entries.find(dynamic_cast<const Collider*>(c.get())); own != entries.end()) Sync(*own->second);
+    const auto it = movedBy.find(&body);
+    if (it == movedBy.end()) return;
+    for (ColliderEntry* e : it->second)
+        if (e->owner != &body.gameObject()) Sync(*e);
 }
 
 // ---- PhysicsWorld ----------------------------------------------------------------------------
@@ -158,6 +173,7 @@ void PhysicsWorld::Add(Collider& c) {
     e.object.setWorldTransform(ToBt(e.syncedCenter, e.syncedRotation));
     impl_->world.addCollisionObject(&e.object);
     impl_->fresh.push_back(e.id);
+    impl_->movedByDirty = true;
 }
 
 void PhysicsWorld::Remove(Collider& c) {
@@ -167,6 +183,7 @@ void PhysicsWorld::Remove(Collider& c) {
     impl_->world.removeCollisionObject(&it->second->object);
     impl_->byId.erase(id);
     impl_->entries.erase(it);
+    impl_->movedByDirty = true;
     std::erase_if(impl_->overlaps, [id](const ColliderPair& p) { return p.first == id || p.second == id; });
 }
 
@@ -175,12 +192,16 @@ void PhysicsWorld::Add(Rigidbody& body) {
     impl_->device = &body.device();
     impl_->bodies.push_back(&body);
     ++impl_->bodyVersion;
+    impl_->movedByDirty = true;
 }
 
 void PhysicsWorld::Remove(Rigidbody& body) {
     const auto before = impl_->bodies.size();
     std::erase(impl_->bodies, &body);
-    if (impl_->bodies.size() != before) ++impl_->bodyVersion;
+    if (impl_->bodies.size() != before) {
+        ++impl_->bodyVersion;
+        impl_->movedByDirty = true;
+    }
 }
 
 void PhysicsWorld::SyncTransforms() { impl_->SyncAll(); }

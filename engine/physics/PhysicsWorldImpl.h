@@ -72,6 +72,10 @@ struct PhysicsWorld::Impl {
     uint64_t syncedFrame = ~0ull;
     /// Joined since the last sync: their fields are usually set right after they are added.
     std::vector<InstanceId> fresh;
+    /// The colliders each body moves, as of the entries' last body refresh; rebuilt when
+    /// colliders or bodies come and go or a collider changes body.
+    std::unordered_map<const Rigidbody*, std::vector<ColliderEntry*>> movedBy;
+    bool movedByDirty = true;
 
     mutable btSphereShape querySphere{1};
     mutable btCollisionObject queryObject;
@@ -87,7 +91,8 @@ struct PhysicsWorld::Impl {
     void SyncAll();
     /// Syncs once per frame before a query, so queries see what moved since the last step.
     void SyncForQuery();
-    void SyncObject(const SceneObject& object);
+    /// Syncs the colliders `body` moves (its own and those of its object).
+    void SyncBody(const Rigidbody& body);
     /// The first solid collider hit by `e`'s shape moving from its pose by `delta`, skipping
     /// colliders of `self`'s body. Fraction of `delta` in `fraction`.
     std::optional<RaycastHit> SweepShape(const ColliderEntry& e, Vec3 delta, const Rigidbody& self, float& fraction) const;

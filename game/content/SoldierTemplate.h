@@ -1,19 +1,32 @@
 #pragma once
-// The soldier: the character every human player (and, with its bot component, every bot) is made of.
+// The soldier: the character every human player (and, with its bot component, every bot) is
+// made of. Legs and hips turn with the body (the walking direction); the turret carries the
+// upper body, head, arms and guns and keeps the aim's world yaw. The follow camera rides above
+// the turret, so it sits at head height and the camera looks over the helmet.
 #include "engine/core/Template.h"
 
 namespace Ruckmoor {
 
-/// Tuning of the soldier's body, in one place.
+/// Tuning of the soldier's body and overhead display, in one place.
 struct SoldierTuning {
-    static constexpr float capsuleRadius = 0.5f;   ///< [Units: world units]
-    static constexpr float capsuleHeight = 2.0f;   ///< [Units: world units] feet to head
-    static constexpr float turretHeight = 1.4f;    ///< [Units: world units] the aiming upper part
-    static constexpr float muzzleForward = 0.9f;   ///< [Units: world units] muzzle ahead of the turret
+    static constexpr float capsuleRadius = 0.5f;    ///< [Units: world units]
+    static constexpr float capsuleHeight = 2.0f;    ///< [Units: world units] feet to head
+    /// [Units: world units] the collider floats this far above the feet, so walking never grinds
+    /// along the floor it stands on
+    static constexpr float capsuleLift = 0.1f;
+    static constexpr float turretHeight = 1.75f;    ///< [Units: world units] the aiming upper part, at the neck
     static constexpr float transformSendRate = 30;  ///< [Units: states per second]
+    static constexpr float overheadHeight = 2.45f;  ///< [Units: world units] name and bars
+    static constexpr float overheadScale = 0.008f;  ///< [Units: world units per canvas unit]
+    static constexpr float shieldBarRange = 3;      ///< a full shield bar, in absorbed hits
+    static constexpr float idleLength = 2.4f;       ///< [Units: s] one breath
+    static constexpr float walkLength = 0.62f;      ///< [Units: s] one stride
+    static constexpr float shootLength = 0.35f;     ///< [Units: s] then back to idle
+    static constexpr float deadLength = 1.2f;       ///< [Units: s] the fall
 };
 
-/// "Soldier": collider on layer "Player", kinematic body, transform synchroniser, Player.
+/// "Soldier": collider on layer "Player", kinematic body, transform synchroniser, animation
+/// controller with the four soldier states, Player with its parts, bullets and sounds.
 const Engine::Template& SoldierTemplate();
 
 }  // namespace Ruckmoor

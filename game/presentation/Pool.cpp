@@ -89,6 +89,7 @@ SceneObject* Pool::Spawn(Engine::Vec3 position, Engine::Quat rotation) {
     obj->transform().SetRotation(rotation);
     if (obj->parent() != &gameObject()) obj->transform().SetParent(&transform(), true);
     active.emplace_back(obj);
+    ++spawnCount_;
     obj->SetActive(true);
     obj->SendMessage(kOnSpawn);
     return obj;

@@ -2,6 +2,7 @@
 // A pool of instances of one template. Instances are children of the pool's object and stand in
 // exactly one of two lists: `active` (handed out, in hand-out order) and `inactive` (ready for
 // reuse; taken from the front, returned to the back).
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -30,6 +31,8 @@ public:
     std::vector<Engine::Handle<Engine::SceneObject>> inactive;
 
     int totalCount() const { return static_cast<int>(active.size() + inactive.size()); }
+    /// Hand-outs over the pool's life (reuse included).
+    uint64_t spawnCount() const { return spawnCount_; }
 
     /// Registers the pool (and, for networked templates, its instance handler). Runs at creation
     /// and again from PoolManager::CreatePool once the fields are set.
@@ -59,6 +62,8 @@ public:
 private:
     Engine::SceneObject& CreateInstance();
     Engine::Routine DespawnInTime(PoolTimeObject request);
+
+    uint64_t spawnCount_ = 0;
 };
 
 }  // namespace Ruckmoor

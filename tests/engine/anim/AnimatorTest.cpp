@@ -44,3 +44,13 @@ TEST_F(Soldier, PlaysStatesByNameAndReportsTheCurrentOne) {
     EXPECT_LT(body.transform().up().y, 0.2f) << "a dead soldier lies on the ground";
     EXPECT_EQ(anim.GetCurrentAnimatorStateInfo(3).name, "") << "layers that do not exist report nothing";
 }
+
+TEST_F(Soldier, AOneShotWithAnExitStateHandsOverWhenItEnds) {
+    anim.SetExitState("Armature_soldier|A_shoot", "Armature_soldier|A_idle");
+    anim.Play("Armature_soldier|A_shoot");
+    device.RunFrame(0.25f);
+    EXPECT_TRUE(anim.GetCurrentAnimatorStateInfo(0).IsName("Armature_soldier|A_shoot")) << "half-way through the shot";
+    device.RunFrame(0.25f);
+    EXPECT_TRUE(anim.GetCurrentAnimatorStateInfo(0).IsName("Armature_soldier|A_idle")) << "back to idle at its end";
+    EXPECT_FLOAT_EQ(anim.GetCurrentAnimatorStateInfo(0).normalizedTime, 0);
+}

@@ -99,6 +99,21 @@ TEST_F(ObjectsFixture, WritesOffTheServerAreRefusedAndLogged) {
     EXPECT_EQ(SoldierOf(no).teamIndex.Value(), 0);
 }
 
+TEST_F(ObjectsFixture, InitialValuesAreTakenOnAnyDeviceOnlyBeforeTheSpawn) {
+    auto& no = SpawnSoldier([](NetworkObject& o) { o.Spawn(); });
+    ASSERT_TRUE(world.StepUntil([&] { return OnClient(0, no.NetworkObjectId()) != nullptr; }));
+    world.On(world.client(0), [&] {
+        auto& unspawned = *world.client(0).Instantiate(SoldierTemplate(), Vec3(0), QuatIdentity()).GetComponent<NetworkObject>();
+        SoldierOf(unspawned).teamIndex.SetInitial(3);  // a client builds its copies from templates too
+        EXPECT_EQ(SoldierOf(unspawned).teamIndex.Value(), 3);
+        SoldierOf(*OnClient(0, no.NetworkObjectId())).teamIndex.SetInitial(4);
+    });
+    world.On(world.host(), [&] { SoldierOf(no).teamIndex.SetInitial(5); });
+    EXPECT_EQ(SoldierOf(no).teamIndex.Value(), 0) << "a spawned object's value changes only by writes";
+    EXPECT_EQ(SoldierOf(*OnClient(0, no.NetworkObjectId())).teamIndex.Value(), 0);
+    EXPECT_EQ(world.clientLog(0).Count(LogLevel::Error, "An initial value cannot be set on a spawned object"), 1u);
+}
+
 TEST_F(ObjectsFixture, PlayerObjectsBelongToTheirClient) {
     auto& p1 = SpawnSoldier([](NetworkObject& o) { o.SpawnAsPlayerObject(1); });
     auto& p0 = SpawnSoldier([](NetworkObject& o) { o.SpawnAsPlayerObject(0); });

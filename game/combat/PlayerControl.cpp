@@ -1,0 +1,129 @@
+// Steering and aiming of a character, on the device that owns it, and the turret's way to the
+// server. The owner turns and moves its character itself; its pose reaches the other devices
+// through the character's transform synchroniser, its aim through `turretRotation`.
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/anim/Animator.h"
+#include "engine/core/Device.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Slider.h"
+#include "game/combat/Aiming.h"
+#include "game/combat/Player.h"
+#include "game/combat/SoldierStates.h"
+#include "game/core/GameManager.h"
+#include "game/ui/DesktopInput.h"
+#include "game/ui/UIGame.h"
+#include "game/ui/UIJoystick.h"
+
+namespace Ruckmoor {
+
+bool Player::CanAct() const {
+    if (!IsAlive()) return false;
+    const GameManager* match = GameManager::GetInstance();
+    // the score list arrives with the match manager's spawn; until then no team can have won
+    return !(match && match->score.Count() >= static_cast<int>(match->teams.size()) && match->IsGameOver());
+}
+
+void Player::BindControls() {
+    const GameManager* match = GameManager::GetInstance();
+    const UIGame* hud = match ? match->ui.Get() : nullptr;
+    if (!hud || hud->controls.size() < 2) return;  // no HUD (headless tools, tests): nothing to bind
+    // the sticks may outlive this character, so each handler finds it again
+    const Engine::Handle<Player> self(this);
+    if (UIJoystick* move = hud->controls[0].Get()) {
+        move->onDrag.Subscribe([self](Engine::Vec2 v) {
+            if (Player* p = self.Get()) p->Move(v);
+        });
+        move->onDragEnd.Subscribe([self] {
+            if (Player* p = self.Get()) p->MoveEnd();
+        });
+    }
+    UIJoystick* aim = hud->controls[1].Get();
+    if (!aim) return;
+    if (aim->StationaryThumb) {
+        aim->onDownPointer.Subscribe([self] {
+            if (Player* p = self.Get()) p->ShootNow();
+        });
+        return;
+    }
+    aim->onDragBegin.Subscribe([self] {
+        if (Player* p = self.Get()) p->ShootBegin();
+    });
+    // each frame of a drag first turns the turret, then tries to fire
+    aim->onDrag.Subscribe([self](Engine::Vec2 v) {
+        if (Player* p = self.Get()) p->RotateTurret(v);
+    });
+    aim->onDrag.Subscribe([self](Engine::Vec2 v) {
+        if (Player* p = self.Get()) p->Shoot(v);
+    });
+}
+
+void Player::FeedAimOrigin() const {
+    DesktopInput* input = DesktopInput::GetInstance();
+    const Engine::Camera* camera = Engine::Camera::main();
+    if (!input || !camera) return;
+    const Engine::Vec3 screen = camera->WorldToScreenPoint(turret ? turret->position() : transform().position());
+    if (screen.z > 0) input->aimOrigin = Engine::Vec2(screen);
+}
+
+float Player::CameraYaw() const { return 0; }
+
+float Player::SteeringFeel() const {
+    const GameManager* match = GameManager::GetInstance();
+    const UIGame* hud = match ? match->ui.Get() : nullptr;
+    const Engine::Slider* feel = hud ? hud->JoystickFeel.Get() : nullptr;
+    return feel ? feel->value() : PlayerRules::defaultSteeringFeel;
+}
+
+void Player::Move(Engine::Vec2 direction) {
+    if (!CanAct()) return;
+    const float dt = device().time.deltaTime;
+    if (HasDirection(direction)) {
+        const float desiredYaw = StickAngle(direction) + CameraYaw();
+        const float fraction = std::clamp(SteeringFeel() * PlayerRules::steeringScale * dt, 0.0f, 1.0f);
+        transform().SetRotation(glm::slerp(transform().rotation(), Engine::QuatFromYaw(desiredYaw), fraction));
+        TurnTurret(aimYaw_);
+    }
+    // the centre of the stick still walks: speed does not depend on how far the thumb is pushed
+    if (Engine::Rigidbody* body = rb.Get()) body->MovePosition(body->position() + transform().forward() * moveSpeed * dt);
+    if (Engine::Animator* a = anim.Get(); a && a->GetCurrentAnimatorStateInfo(0).IsName(SoldierStates::idle))
+        a->Play(SoldierStates::walk);
+}
+
+void Player::MoveEnd() {
+    if (!CanAct()) return;
+    if (Engine::Rigidbody* body = rb.Get()) {
+        body->velocity = Engine::Vec3(0);
+        body->angularVelocity = Engine::Vec3(0);
+    }
+    if (Engine::Animator* a = anim.Get(); a && a->GetCurrentAnimatorStateInfo(0).IsName(SoldierStates::walk))
+        a->Play(SoldierStates::idle);
+}
+
+void Player::RotateTurret(Engine::Vec2 direction) {
+    if (!CanAct() || !HasDirection(direction)) return;
+    const int newRotation = static_cast<int>(StickAngle(direction) + CameraYaw());  // 0 to 719
+    const float now = device().time.time;
+    if (now >= nextRotate && std::abs(TurretDelta(heldTurretRotation_, newRotation)) > PlayerRules::turretSendThreshold) {
+        nextRotate = now + sendRate;
+        heldTurretRotation_ = newRotation;
+        if (IsServer()) turretRotation = newRotation;  // the host's own aim is the replicated write
+        RotateTurretServerRpc(newRotation);
+    }
+    aimYaw_ = newRotation;
+    TurnTurret(newRotation);
+}
+
+void Player::ReceiveTurretRotation(uint64_t sender, int32_t newRotation) {
+    if (newRotation < PlayerRules::lowestTurretRotation || newRotation > PlayerRules::highestTurretRotation) {
+        LogRefusal(sender, "turret rotation " + std::to_string(newRotation) + " is out of range");
+        return;
+    }
+    turretRotation = newRotation;
+}
+
+}  // namespace Ruckmoor

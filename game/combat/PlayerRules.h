@@ -1,0 +1,23 @@
+#pragma once
+// The numbers of steering, aiming and shooting, in one table. The first block is the game's
+// feel; the second is how much the server trusts a client.
+namespace Ruckmoor {
+
+struct PlayerRules {
+    static constexpr float firstShotDelay = 0.25f;    ///< [Units: s] from the start of an aim drag
+    static constexpr float fastFireInterval = 0.25f;  ///< [Units: s] while the SGS model is shown
+    static constexpr float fireInterval = 0.75f;      ///< [Units: s] every other weapon
+    static constexpr int turretSendThreshold = 5;     ///< [Units: degrees] smaller turns are not sent
+    static constexpr float steeringScale = 10;        ///< turn fraction per second per unit of feel
+    static constexpr float defaultSteeringFeel = 0.1f;  ///< without a HUD slider
+    static constexpr float muzzleBlend = 0.6f;        ///< from the server's muzzle towards the owner's
+
+    static constexpr int lowestTurretRotation = 0;     ///< [Units: degrees] stick angle + camera yaw
+    static constexpr int highestTurretRotation = 719;  ///< [Units: degrees]
+    static constexpr float muzzleTolerance = 2.5f;     ///< [Units: world units] owner's muzzle vs server's
+    static constexpr float fireSlack = 0.1f;           ///< [Units: s] tolerated early arrival of a shot
+    static constexpr float walkStepLimit = 3.0f;       ///< [Units: world units] a longer step is a teleport
+    static constexpr float refusalLogInterval = 1.0f;  ///< [Units: s] per client
+};
+
+}  // namespace Ruckmoor

@@ -1,0 +1,59 @@
+#include "game/content/BulletTemplates.h"
+
+#include <deque>
+
+#include "engine/audio/AudioSynth.h"
+#include "engine/core/Device.h"
+#include "engine/net/NetworkObject.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/combat/Bullet.h"
+
+namespace Ruckmoor {
+
+namespace {
+void BuildBullet(Engine::SceneObject& root, const BulletTuning& t) {
+    root.SetLayer(kBulletLayer);
+    root.AddComponent<Engine::NetworkObject>();
+    root.AddComponent<Engine::Rigidbody>().isKinematic = false;  // flies by its velocity
+    auto& sphere = root.AddComponent<Engine::SphereCollider>();
+    sphere.isTrigger = true;
+    sphere.radius = t.radius;
+    auto& bullet = root.AddComponent<Bullet>();
+    bullet.speed = t.speed;
+    bullet.damage = t.damage;
+    bullet.despawnDelay = t.despawnDelay;
+    bullet.bounce = t.bounce;
+    bullet.maxTargets = t.maxTargets;
+    bullet.explosionRange = t.explosionRange;
+    bullet.hitClip = Engine::AudioSynth::Hit();
+    if (t.maxTargets > 1) bullet.explosionClip = Engine::AudioSynth::Explosion();
+
+    // a tracer: a glowing slug stretched along the flight
+    auto& tracer = root.device().CreateObject("Tracer", &root);
+    tracer.SetLayer(kBulletLayer);
+    tracer.transform().SetLocalScale({t.radius * 1.6f, t.radius * 1.6f, t.radius * 5});
+    auto& renderer = tracer.AddComponent<Engine::MeshRenderer>();
+    renderer.mesh = Engine::Mesh::Primitive(Engine::PrimitiveType::Sphere);
+    renderer.material = Engine::Material::Create(std::string(t.name), t.color);
+}
+}  // namespace
+
+const std::vector<const Engine::Template*>& BulletTemplates() {
+    static const std::deque<Engine::Template> owned = [] {
+        std::deque<Engine::Template> all;  // a deque keeps each template where it was made
+        for (const BulletTuning& t : kBulletTuning)
+            all.emplace_back(std::string(t.name), [&t](Engine::SceneObject& root) { BuildBullet(root, t); });
+        return all;
+    }();
+    static const std::vector<const Engine::Template*> templates = [] {
+        std::vector<const Engine::Template*> all;
+        for (const Engine::Template& t : owned) all.push_back(&t);
+        return all;
+    }();
+    return templates;
+}
+
+}  // namespace Ruckmoor
