@@ -37,6 +37,7 @@
 #include "game/ui/UIJoystick.h"
 #include "matchmaking/Matchmaker.h"
 #include "net/lan/NetworkDiscovery.h"
+#include "net/registry/BackupRegistry.h"
 
 namespace Ruckmoor {
 
@@ -102,6 +103,7 @@ void RegisterGameTypes() {
 void InstallGameServices(Engine::Device& device) {
     Engine::Device::Scope scope(device);
     device.settings.MarkSecret(Encryptor::kSecretSetting);
+    BackupRegistry::MarkSecrets(device.settings);
     auto& net = device.AddService<Engine::NetworkManager>(device);
     net.SetTransport(std::make_unique<Engine::RelayTransport>(device.settings));
     device.AddService<Engine::PhysicsWorld>().IgnoreLayerCollision(kBulletLayer, kBulletLayer);

@@ -26,13 +26,6 @@ std::string WithScheme(const std::string& source) {
     return source.find("://") == std::string::npos ? "https://" + source : source;
 }
 
-// Proxies from the environment are bypassed only for loopback lookups (local services, tests).
-bool IsLoopbackUrl(const std::string& url) {
-    const size_t hostStart = url.find("://") + 3;
-    const std::string host = url.substr(hostStart, url.find_first_of(":/", hostStart) - hostStart);
-    return host.rfind("127.", 0) == 0 || host == "localhost" || url.compare(hostStart, 5, "[::1]") == 0;
-}
-
 }  // namespace
 
 const std::optional<std::string>& Matchmaker::externalIP() { return Engine::Device::Current().Local<ExternalAddress>().value; }
@@ -44,7 +37,7 @@ Engine::Routine Matchmaker::FetchExternalIP(std::string source) {
         co_return;
     }
     const std::string url = WithScheme(source);
-    auto request = Engine::HttpRequest::Get(url, {.noProxy = IsLoopbackUrl(url)});
+    auto request = Engine::HttpRequest::Get(url, {.noProxy = Engine::IsLoopbackUrl(url)});
     Engine::WaitUntil finished{[&request] { return request->Poll(); }};
     co_await finished;
     const std::string body = request->body();

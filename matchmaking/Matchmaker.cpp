@@ -65,6 +65,11 @@ bool Matchmaker::IsReady() {
     return !isConnecting && matchmakingClient && hasStream && matchmakingClient->connected();
 }
 
+bool Matchmaker::HasConnectOutcome() {
+    if (matchmakerURL.empty() || IsReady() || failedConnectAttempts_ > 0) return true;
+    return connectRunsEnded_ > 0 && !isConnecting;
+}
+
 void Matchmaker::Disconnect() {
     if (matchmakingClient) matchmakingClient->Close();
     isConnecting = false;
@@ -93,6 +98,7 @@ Engine::Routine Matchmaker::ConnectToMatchmaker() {
     }
     isConnecting = true;
     ClearOnExit connecting{isConnecting};
+    failedConnectAttempts_ = 0;
     if (!externalIP() || externalIP()->empty()) co_await FetchExternalIP(externalIPSource);
     FailOpenTransactions();
 
@@ -101,7 +107,8 @@ Engine::Routine Matchmaker::ConnectToMatchmaker() {
     while (attempts < limit && !(matchmakingClient && matchmakingClient->connected())) {
         co_await ResolveMatchmakerURL();
         if (!matchmakerIP) {
-            co_await Engine::WaitForSeconds{reconnectWait};
+            ++failedConnectAttempts_;
+            co_await Engine::WaitForRealSeconds{reconnectWait};
             ++attempts;
             Engine::LogWarning("Attempting to resolve matchmakerURL...again. Attemps remaining: " +
                                std::to_string(limit - attempts));
@@ -122,11 +129,15 @@ Engine::Routine Matchmaker::ConnectToMatchmaker() {
         } catch (const std::exception& e) {
             Engine::LogWarning(std::string(TAG) + "Failed to connect to the matchmaking server.\n" + e.what());
         }
-        if (!matchmakingClient->connected()) co_await Engine::WaitForSeconds{reconnectWait};
+        if (!matchmakingClient->connected()) {
+            ++failedConnectAttempts_;
+            co_await Engine::WaitForRealSeconds{reconnectWait};
+        }
         ++attempts;
     }
     if (matchmakingClient && matchmakingClient->connected()) hasStream = true;
     else Engine::LogError(std::string(TAG) + "Final failed to connect to the matchmaking server. Is it running?");
+    ++connectRunsEnded_;
 }
 
 Engine::Routine Matchmaker::ResolveMatchmakerURL() {
@@ -209,7 +220,8 @@ Engine::Routine Matchmaker::SendCommandAsync(Message message, Transaction::Callb
 }
 
 Engine::Routine Matchmaker::TimeoutTransaction(std::shared_ptr<Transaction> transaction) {
-    co_await Engine::WaitForSeconds{timeout};
+    // real time: a device that runs faster than real time must still give the server its time
+    co_await Engine::WaitForRealSeconds{timeout};
     co_await ReadData();
     if (transaction->isComplete) co_return;
     const auto it = transactions.find(transaction->transactionID);

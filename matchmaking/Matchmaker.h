@@ -5,7 +5,8 @@
 //   response:   transaction id "|" payload "\n"
 //   keep-alive: "\n" alone, every KEEP_ALIVE_TIMEOUT seconds of real time while connected
 // Settings are read from the device's settings when the component awakes; the scene may change
-// the fields before Start. With no matchmakerURL configured it never connects.
+// the fields before Start. With no matchmakerURL configured it never connects. Every wait (a
+// transaction's time-out, the pause between connect attempts, keep-alives) counts real time.
 //   matchmakerURL          host name or address of the server (no default)
 //   matchmakerPort         TCP port, 20205
 //   externalIPSource       URL of the address lookup service (no default)
@@ -57,6 +58,9 @@ public:
     MatchPtr currentMatch;
 
     bool IsReady();
+    /// The first word on the connection is in: it is ready, an attempt of the latest connect run
+    /// has failed, a run has ended, or there is no server to try.
+    bool HasConnectOutcome();
     Engine::Routine ConnectToMatchmaker();
     void Disconnect();
 
@@ -126,6 +130,8 @@ private:
     Engine::RoutineHandle keepAliveProcess;
     bool readPassActive = false;  ///< a pass has (or may begin) a read outstanding
     bool loggedNoHost = false;
+    int failedConnectAttempts_ = 0;  ///< in the latest connect run
+    int connectRunsEnded_ = 0;
 };
 
 }  // namespace Pairwell

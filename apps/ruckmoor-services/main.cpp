@@ -1,15 +1,19 @@
 // ruckmoor-services: the reference servers for online play on a LAN or a self-hosted machine.
 //   ruckmoor-services matchmaker --port 20205 [--bind 0.0.0.0]
 //   ruckmoor-services lookup --port 8080 [--bind 0.0.0.0]
+//   ruckmoor-services registry --port 8081 [--bind 0.0.0.0] [--password-file F] [--namespace URI]
+//                              [--expiry SECONDS]
 #include <CLI/CLI.hpp>
 #include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <pthread.h>
 #include <thread>
 
 #include "engine/core/Log.h"
 #include "services/LookupServer.h"
 #include "services/MatchmakerServer.h"
+#include "services/RegistryServer.h"
 
 namespace {
 
@@ -34,10 +38,18 @@ int Serve(Server& server, const char* what) {
     return 0;
 }
 
+// The password is the file's first line (a trailing carriage return dropped).
+std::string ReadPassword(const std::string& file) {
+    std::ifstream in(file);
+    std::string password;
+    if (!in || !std::getline(in, password)) throw std::runtime_error("cannot read the password from " + file);
+    if (!password.empty() && password.back() == '\r') password.pop_back();
+    return password;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    Engine::Log::Process().AddSink(std::make_shared<Engine::StderrSink>("services"));
     CLI::App app{"Ruckmoor reference services"};
     app.require_subcommand(1);
 
@@ -56,11 +68,29 @@ int main(int argc, char** argv) {
     lookup->add_option("--port", lookupPort, "HTTP port (0 picks a free one)");
     lookup->add_option("--bind", lookupBind, "address to listen on");
 
+    uint16_t registryPort = 8081;
+    std::string registryBind = "0.0.0.0";
+    std::string passwordFile;
+    Services::RegistryConfig registryConfig;
+    auto* registry = app.add_subcommand("registry", "the backup host registry (SOAP 1.1 over HTTP)");
+    registry->add_option("--port", registryPort, "HTTP port (0 picks a free one)");
+    registry->add_option("--bind", registryBind, "address to listen on");
+    registry->add_option("--password-file", passwordFile, "file whose first line is the password (default: the game's)")
+        ->check(CLI::ExistingFile);
+    registry->add_option("--namespace", registryConfig.operationNamespace, "XML namespace of the operations");
+    registry->add_option("--expiry", registryConfig.expirySeconds, "seconds a published host is handed out")
+        ->check(CLI::PositiveNumber);
+
     CLI11_PARSE(app, argc, argv);
     try {
         if (*matchmaker) {
             Services::MatchmakerServer server(matchmakerBind, matchmakerPort, limits);
             return Serve(server, "matchmaker");
+        }
+        if (*registry) {
+            if (!passwordFile.empty()) registryConfig.password = ReadPassword(passwordFile);
+            Services::RegistryServer server(registryBind, registryPort, registryConfig);
+            return Serve(server, "registry");
         }
         Services::LookupServer server(lookupBind, lookupPort);
         return Serve(server, "lookup");

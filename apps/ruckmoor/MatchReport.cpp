@@ -24,6 +24,7 @@ nlohmann::json NetworkSection(const std::string& mode) {
     const NetworkManagerCustom* session = NetworkManagerCustom::GetInstance();
     if (mode == "LAN" && session)
         if (const auto* discovery = session->gameObject().GetComponent<NetworkDiscovery>()) return discovery->Report();
+    if (mode == "Online" && session) return session->OnlineReport();
     return nullptr;
 }
 
@@ -85,15 +86,15 @@ nlohmann::json BuildMatchReport(Engine::Device& device, const std::string& mode)
                               {"distanceWalked", tally.distanceWalked}});
     }
     report["characters"] = characters;
-    report["audio"] = {{"musicTrack", AudioManager::MusicTrack()},
-                       {"oneShotsPlayed", AudioManager::OneShotsPlayed()},
-                       {"oneShotInstances", AudioManager::OneShotInstances()}};
 
     nlohmann::json pools = nlohmann::json::object();
     for (const auto& [prefab, handle] : PoolManager::Pools())
         if (const Pool* pool = handle.Get())
             pools[prefab->name()] = {{"instances", pool->totalCount()}, {"spawned", pool->spawnCount()}};
     report["pools"] = pools;
+    report["audio"] = {{"musicTrack", AudioManager::MusicTrack()},
+                       {"oneShotsPlayed", AudioManager::OneShotsPlayed()},
+                       {"oneShotInstances", AudioManager::OneShotInstances()}};
     if (const nlohmann::json network = NetworkSection(mode); !network.is_null()) report["network"] = network;
     if (const InputScriptPlayer* script = InputScriptPlayer::Of(device)) report["input"] = InputReport(device, *script);
     return report;

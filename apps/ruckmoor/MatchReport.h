@@ -17,6 +17,8 @@
 //                                                   started; objects in the one-shot pool)
 //    "network": {"mode": "LAN", "path": "discovered", "host": "10.0.0.2", "port": 7777,
 //                "broadcastsSent": 1, "answersSent": 0, "datagramsRefused": 0},  (LAN play)
+//    "network": {"mode": "Online", "path": "joined"|"hosted"|"backup", "host": "…", "port": p,
+//                "matchId": "…"|null, "backUpIP": "…"|null, "backUpPort": "…"|null},  (Online play)
 //    "input": {"scriptLines": 9, "eventsApplied": 9,       (when an input script ran)
 //              "joysticks": [{"name": "MoveStick", "position": [0, 1], "isDragging": true}]}}
 #include <filesystem>

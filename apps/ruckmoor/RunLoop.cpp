@@ -52,11 +52,14 @@ uint64_t RunWindowed(Engine::Device& device, const RunLimits& limits, Engine::Pr
         if (limits.seconds && device.time.time >= *limits.seconds) break;
         const auto now = clock::now();
         // a stall (a dragged window, a debugger) must not turn into one giant step
-        const float dt = std::clamp(std::chrono::duration<float>(now - last).count(), 0.0f, 0.1f);
+        const float dt = frame == 0 ? limits.fixedDt : std::clamp(std::chrono::duration<float>(now - last).count(), 0.0f, 0.1f);
         last = now;
-        if (screenshot && limits.frames && frame + 1 == *limits.frames) presentation.RequestScreenshot(*screenshot);
+        // the last frame the limits allow: the frame count, or the game time this frame reaches
+        const bool lastFrame = (limits.frames && frame + 1 == *limits.frames) ||
+                               (limits.seconds && device.time.time + dt * device.time.timeScale >= *limits.seconds);
+        if (screenshot && lastFrame) presentation.RequestScreenshot(*screenshot);
         BeforeFrame(device, limits, frame);
-        device.RunFrame(frame == 0 ? limits.fixedDt : dt);
+        device.RunFrame(dt);
         ++frame;
     }
     return frame;

@@ -26,7 +26,8 @@ struct RunLimits {
 uint64_t RunHeadless(Engine::Device& device, const RunLimits& limits);
 
 /// Runs frames with the real frame time (the window's pace) until a limit or a quit request.
-/// With `screenshot` set, the last frame allowed by `limits.frames` is written there as PNG.
+/// With `screenshot` set, the last frame allowed by `limits.frames` or `limits.seconds` is written
+/// there as PNG.
 /// Returns the number of frames run.
 uint64_t RunWindowed(Engine::Device& device, const RunLimits& limits, Engine::Presentation& presentation,
                      const std::optional<std::filesystem::path>& screenshot);

@@ -33,8 +33,12 @@ std::optional<Engine::LogLevel> ParseLogLevel(const std::string& text) {
 
 void OnSignal(int) { Ruckmoor::RequestStop(); }
 
+// Longest wait of an Online start from the command line for the menu's first answers (the
+// matchmaking connection, the backup host) [Units: s of real time].
+constexpr float kOnlineSettleLimit = 5.0f;
+
 struct MatchOptions {
-    std::string play;      ///< "offline" or "lan"
+    std::string play;      ///< "offline", "online" or "lan"
     std::string join;      ///< HOST:PORT
     std::string name;      ///< stored as the player name
     std::string gameMode;  ///< TDM or CTF, stored as the game mode
@@ -60,6 +64,7 @@ bool SplitHostPort(const std::string& text, std::string& host, uint16_t& port) {
 std::optional<Ruckmoor::NetworkMode> PlayMode(const std::string& play) {
     if (play == "offline") return Ruckmoor::NetworkMode::Offline;
     if (play == "lan") return Ruckmoor::NetworkMode::LAN;
+    if (play == "online") return Ruckmoor::NetworkMode::Online;
     return std::nullopt;
 }
 
@@ -71,13 +76,15 @@ void StartMusic(Engine::Device& device) {
 }
 
 // The menu's part until the menu screen exists: missing defaults, then the chosen way to play.
-void BeginPlay(Engine::Device& device, const MatchOptions& options) {
+// An Online start is pressed as a player would, once the menu has its first answers.
+void BeginPlay(Engine::Device& device, const MatchOptions& options, bool& onlinePending) {
     StartMusic(device);
     Ruckmoor::WriteMissingPreferenceDefaults(device.prefs, device.random);
     if (!options.name.empty()) device.prefs.SetString(Ruckmoor::PrefsKeys::playerName, options.name);
     if (const auto mode = PlayMode(options.play)) {
         device.prefs.SetInt(Ruckmoor::PrefsKeys::networkMode, static_cast<int>(*mode));
-        Ruckmoor::NetworkManagerCustom::StartMatch(*mode);
+        if (*mode == Ruckmoor::NetworkMode::Online) onlinePending = true;
+        else Ruckmoor::NetworkManagerCustom::StartMatch(*mode);
     } else if (!options.join.empty()) {
         std::string host;
         uint16_t port = 0;
@@ -86,6 +93,14 @@ void BeginPlay(Engine::Device& device, const MatchOptions& options) {
         if (!session) throw std::runtime_error("there is no session manager to join with");
         session->JoinMatchAt(host, port);
     }
+}
+
+void PressOnlineWhenSettled(Engine::Device& device, bool& onlinePending) {
+    Ruckmoor::NetworkManagerCustom* session = Ruckmoor::NetworkManagerCustom::GetInstance();
+    if (!session) throw std::runtime_error("there is no session manager to play online with");
+    if (!session->OnlineStartSettled() && device.time.realtimeSinceStartup < kOnlineSettleLimit) return;
+    onlinePending = false;
+    Ruckmoor::NetworkManagerCustom::StartMatch(Ruckmoor::NetworkMode::Online);
 }
 
 }  // namespace
@@ -117,8 +132,10 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"info", "warning", "error"}));
     app.add_option("--assets", assets, "Folder holding scenes/")->check(CLI::ExistingDirectory);
     MatchOptions match;
-    auto* play = app.add_option("--play", match.play, "Start playing at once: offline, or lan (find a host on the local network or host)")
-                     ->check(CLI::IsMember({"offline", "lan"}));
+    auto* play = app.add_option("--play", match.play,
+                                "Start playing at once: offline, online (list, join or host), or lan (find a host on the "
+                                "local network or host)")
+                     ->check(CLI::IsMember({"offline", "online", "lan"}));
     app.add_option("--join", match.join, "Join the host at HOST:PORT")->excludes(play)->check([](const std::string& v) {
         std::string host;
         uint16_t port = 0;
@@ -129,7 +146,7 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"TDM", "CTF"}));
     app.add_option("--port", match.port, "Port a host listens on")->check(CLI::Range(0, 65535));
     app.add_option("--report", match.report, "Write a JSON summary of the session and match here at exit");
-    app.add_option("--screenshot", screenshot, "Write the last frame of a windowed run as PNG (with --frames)");
+    app.add_option("--screenshot", screenshot, "Write the last frame of a windowed run as PNG (with --frames or --seconds)");
     app.add_option("--width", width, "Window width, or the screen width of a headless run")->check(CLI::Range(64, 8192));
     app.add_option("--height", height, "Window height, or the screen height of a headless run")->check(CLI::Range(64, 8192));
     app.add_flag("--debug-overlay", debugOverlay, "Show the box of collected debug messages");
@@ -153,8 +170,8 @@ int main(int argc, char** argv) {
     device.settings.LoadFile(configFile);
     if (debugOverlay) device.settings.Set(Ruckmoor::DebugGui::kOverlaySetting, true);
 
-    if (!screenshot.empty() && (headless || frames == 0)) {
-        device.log.Error("--screenshot needs a window and --frames N");
+    if (!screenshot.empty() && (headless || (frames == 0 && seconds == 0))) {
+        device.log.Error("--screenshot needs a window and --frames N or --seconds S");
         return 2;
     }
     std::optional<Ruckmoor::InputScript> script;
@@ -187,8 +204,10 @@ int main(int argc, char** argv) {
     if (!device.scenes.LoadBuildList(std::filesystem::path(assets) / "scenes" / "build.json")) return 1;
     device.scenes.LoadScene(0);
     // frame 1 loads the menu, frame 2 starts its components; play begins before frame 3
+    bool onlinePending = false;
     limits.beforeFrame = [&](uint64_t framesRun) {
-        if (framesRun == 2) BeginPlay(device, match);
+        if (framesRun == 2) BeginPlay(device, match, onlinePending);
+        if (onlinePending) PressOnlineWhenSettled(device, onlinePending);
     };
     const uint64_t ran = presentation.windowed()
                              ? Ruckmoor::RunWindowed(device, limits, presentation,
@@ -196,7 +215,11 @@ int main(int argc, char** argv) {
                                                                         : std::optional<std::filesystem::path>(screenshot))
                              : Ruckmoor::RunHeadless(device, limits);
     device.log.Info("Stopped after " + std::to_string(ran) + " frames");
-    const std::string mode = match.play == "lan" ? "LAN" : !match.play.empty() ? "Offline" : !match.join.empty() ? "Join" : "Menu";
+    const std::string mode = match.play == "lan"      ? "LAN"
+                             : match.play == "online" ? "Online"
+                             : !match.play.empty()    ? "Offline"
+                             : !match.join.empty()    ? "Join"
+                                                      : "Menu";
     if (!match.report.empty() && !Ruckmoor::WriteMatchReport(device, mode, match.report)) return 1;
     return presentation.screenshotOk() ? 0 : 1;
 }

@@ -180,7 +180,12 @@ void BM_Firefight(benchmark::State& state) {
         world.HostOffline();
         for (int i = 0; i < clients; ++i) world.Join(i);
         std::vector<Player*> own;
-        for (int d = 0; d <= clients; ++d) own.push_back(GameTestWorld::LocalCharacter(world.device(d)));
+        for (int d = 0; d <= clients; ++d) {
+            own.push_back(GameTestWorld::LocalCharacter(world.device(d)));
+            // aims in world axes: the follow camera turns with the turret, and a stick held off
+            // its centre would keep turning it (players track a target instead)
+            GameTestWorld::On(world.device(d), [&] { own.back()->camFollow.Reset(); });
+        }
         GameTestWorld::On(world.host(), [&] {
             std::vector<Player*> onHost;
             for (Player* p : own) {

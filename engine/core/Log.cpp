@@ -90,4 +90,11 @@ Log& Log::Current() {
     return Process();
 }
 
+std::string Printable(std::string_view text, size_t maxLength) {
+    std::string out(text.substr(0, maxLength));
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+    return text.size() > maxLength ? out + "..." : out;
+}
+
 }  // namespace Engine

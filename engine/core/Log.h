@@ -75,4 +75,8 @@ inline void LogInfo(std::string_view text, std::string_view context = {}) { Log:
 inline void LogWarning(std::string_view text, std::string_view context = {}) { Log::Current().Warning(text, context); }
 inline void LogError(std::string_view text, std::string_view context = {}) { Log::Current().Error(text, context); }
 
+/// Text from outside made fit for a log line: cut to `maxLength` ("..." marks the cut), control
+/// characters shown as '?'.
+std::string Printable(std::string_view text, size_t maxLength = 200);
+
 }  // namespace Engine

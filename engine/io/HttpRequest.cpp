@@ -2,7 +2,10 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <mutex>
+
+#include "engine/io/IpAddress.h"
 
 namespace Engine {
 
@@ -16,6 +19,19 @@ void InitialiseCurlOnce() {
 }
 
 }  // namespace
+
+bool IsLoopbackUrl(std::string_view url) {
+    const size_t scheme = url.find("://");
+    size_t hostStart = scheme == std::string_view::npos ? 0 : scheme + 3;
+    const size_t authorityEnd = std::min(url.find_first_of("/?#", hostStart), url.size());
+    const size_t at = url.rfind('@', authorityEnd);
+    if (at != std::string_view::npos && at >= hostStart) hostStart = at + 1;
+    const std::string_view authority = url.substr(hostStart, authorityEnd - hostStart);
+    if (authority.rfind("[::1]", 0) == 0) return authority.size() == 5 || authority[5] == ':';
+    const std::string_view host = authority.substr(0, authority.find(':'));
+    const auto address = CanonicalIpAddress(host);
+    return host == "localhost" || (address && address->rfind("127.", 0) == 0);
+}
 
 std::unique_ptr<HttpRequest> HttpRequest::Get(const std::string& url, HttpOptions options) {
     return std::unique_ptr<HttpRequest>(new HttpRequest(url, nullptr, options));
@@ -78,12 +94,19 @@ size_t HttpRequest::OnData(char* data, size_t size, size_t count, void* self) {
 bool HttpRequest::Poll() {
     if (finished_) return true;
     auto* multi = static_cast<CURLM*>(multi_);
-    int running = 0;
-    const CURLMcode code = curl_multi_perform(multi, &running);
-    if (code != CURLM_OK) {
-        error_ = curl_multi_strerror(code);
-        finished_ = true;
-        return true;
+    // a few rounds while the sockets are ready at once (a loopback connect, a quick answer), so
+    // that a request takes fewer frames; never a wait
+    constexpr int kRounds = 4;
+    for (int round = 0; round < kRounds; ++round) {
+        int running = 0;
+        const CURLMcode code = curl_multi_perform(multi, &running);
+        if (code != CURLM_OK) {
+            error_ = curl_multi_strerror(code);
+            finished_ = true;
+            return true;
+        }
+        int ready = 0;
+        if (running == 0 || curl_multi_wait(multi, nullptr, 0, 0, &ready) != CURLM_OK || ready == 0) break;
     }
     int queued = 0;
     while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {

@@ -3,9 +3,14 @@
 // blocking). Certificates are validated as curl does by default.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Engine {
+
+/// The URL names this machine by a loopback host (127.0.0.0/8, [::1], localhost): such a request
+/// bypasses any proxy from the environment (local services, tests).
+bool IsLoopbackUrl(std::string_view url);
 
 struct HttpOptions {
     std::vector<std::string> headers;  ///< "Name: value"

@@ -23,6 +23,10 @@ std::vector<InterfaceAddress> ListInterfaceAddresses() {
                               : static_cast<const void*>(&reinterpret_cast<sockaddr_in6*>(it->ifa_addr)->sin6_addr);
         if (!inet_ntop(family, raw, text, sizeof(text))) continue;
         const unsigned flags = it->ifa_flags;
+        // a loopback address on an ordinary interface still reaches only this machine
+        const bool loopbackAddress =
+            family == AF_INET ? (ntohl(static_cast<const in_addr*>(raw)->s_addr) >> 24) == 127
+                              : IN6_IS_ADDR_LOOPBACK(static_cast<const in6_addr*>(raw));
         std::string broadcast;
         if (family == AF_INET && (flags & IFF_BROADCAST) && it->ifa_broadaddr) {
             char btext[INET_ADDRSTRLEN] = {};
@@ -30,7 +34,7 @@ std::vector<InterfaceAddress> ListInterfaceAddresses() {
                 broadcast = btext;
         }
         out.push_back({it->ifa_name ? it->ifa_name : "", family == AF_INET ? AddressFamily::IPv4 : AddressFamily::IPv6,
-                       text, (flags & IFF_UP) && (flags & IFF_RUNNING), (flags & IFF_LOOPBACK) != 0,
+                       text, (flags & IFF_UP) && (flags & IFF_RUNNING), (flags & IFF_LOOPBACK) != 0 || loopbackAddress,
                        std::move(broadcast)});
     }
     freeifaddrs(list);
@@ -39,15 +43,14 @@ std::vector<InterfaceAddress> ListInterfaceAddresses() {
 
 std::string FirstLocalAddress(AddressFamily family) {
     for (const auto& a : ListInterfaceAddresses())
-        if (a.up && a.family == family) return a.address;
+        if (a.up && !a.loopback && a.family == family) return a.address;
     return {};
 }
 
 std::string FirstReachableAddress(AddressFamily family) {
-    const auto all = ListInterfaceAddresses();
-    for (const auto& a : all)
-        if (a.up && !a.loopback && a.family == family) return a.address;
-    return family == AddressFamily::IPv4 ? "127.0.0.1" : "::1";
+    std::string address = FirstLocalAddress(family);
+    if (address.empty()) address = family == AddressFamily::IPv4 ? "127.0.0.1" : "::1";
+    return address;
 }
 
 std::vector<std::string> DirectedBroadcastAddresses() {

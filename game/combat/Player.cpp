@@ -125,6 +125,7 @@ void Player::OnStartLocalPlayer() {
     match->localPlayer = this;
     if (Engine::Text* text = label.Get()) text->text.clear();
     rb = gameObject().GetComponent<Engine::Rigidbody>();
+    BindCamera();
     BindControls();
 }
 

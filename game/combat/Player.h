@@ -112,6 +112,8 @@ public:
 
 private:
     bool CanAct() const;
+    /// The main camera's follower follows the turret.
+    void BindCamera();
     /// Subscribes the steering and shooting to the HUD's two joysticks.
     void BindControls();
     /// Mouse aim starts from where this character stands on the screen.

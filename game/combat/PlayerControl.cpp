@@ -15,6 +15,7 @@
 #include "game/combat/Player.h"
 #include "game/combat/SoldierStates.h"
 #include "game/core/GameManager.h"
+#include "game/presentation/FollowTarget.h"
 #include "game/ui/DesktopInput.h"
 #include "game/ui/UIGame.h"
 #include "game/ui/UIJoystick.h"
@@ -70,7 +71,18 @@ void Player::FeedAimOrigin() const {
     if (screen.z > 0) input->aimOrigin = Engine::Vec2(screen);
 }
 
-float Player::CameraYaw() const { return 0; }
+void Player::BindCamera() {
+    const Engine::Camera* camera = Engine::Camera::main();
+    FollowTarget* follow = camera ? camera->gameObject().GetComponent<FollowTarget>() : nullptr;
+    camFollow = follow;
+    if (follow && turret) follow->target = &turret->gameObject();
+}
+
+float Player::CameraYaw() const {
+    const FollowTarget* follow = camFollow.Get();
+    // the controls turn with the view; without a follow camera (headless tools) the world is the view
+    return follow && follow->camTransform ? follow->camTransform->eulerAngles().y : 0.0f;
+}
 
 float Player::SteeringFeel() const {
     const GameManager* match = GameManager::GetInstance();

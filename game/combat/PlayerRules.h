@@ -11,6 +11,7 @@ struct PlayerRules {
     static constexpr float steeringScale = 10;        ///< turn fraction per second per unit of feel
     static constexpr float defaultSteeringFeel = 0.1f;  ///< without a HUD slider
     static constexpr float muzzleBlend = 0.6f;        ///< from the server's muzzle towards the owner's
+    static constexpr float shotPitchVariation = 0.1f;  ///< a shot sounds at 0.9 to 1.1 of its pitch
 
     static constexpr int lowestTurretRotation = 0;     ///< [Units: degrees] stick angle + camera yaw
     static constexpr int highestTurretRotation = 719;  ///< [Units: degrees]

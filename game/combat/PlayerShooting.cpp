@@ -15,6 +15,7 @@
 #include "game/combat/ShotPosition.h"
 #include "game/combat/SoldierStates.h"
 #include "game/core/GameManager.h"
+#include "game/presentation/AudioManager.h"
 #include "game/presentation/PoolManager.h"
 
 namespace Ruckmoor {
@@ -109,7 +110,9 @@ void Player::ReceiveShot(uint64_t sender, int16_t xPos, int16_t zPos) {
 
 void Player::ShowShot() {
     if (!shotPos) return;
-    if (shotFX) PoolManager::Spawn(*shotFX, shotPos->position(), Engine::QuatIdentity());
+    const Engine::Vec3 muzzle = shotPos->position();
+    if (shotFX) PoolManager::Spawn(*shotFX, muzzle, Engine::QuatIdentity());
+    if (shotClip) AudioManager::Play3D(shotClip, muzzle, PlayerRules::shotPitchVariation);
 }
 
 void Player::LogRefusal(uint64_t sender, const std::string& why) const {

@@ -10,6 +10,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/combat/Bullet.h"
+#include "game/content/EffectTemplates.h"
 
 namespace Ruckmoor {
 
@@ -29,7 +30,11 @@ void BuildBullet(Engine::SceneObject& root, const BulletTuning& t) {
     bullet.maxTargets = t.maxTargets;
     bullet.explosionRange = t.explosionRange;
     bullet.hitClip = Engine::AudioSynth::Hit();
-    if (t.maxTargets > 1) bullet.explosionClip = Engine::AudioSynth::Explosion();
+    bullet.hitFX = &HitSparksTemplate();
+    // a bullet that ends shows where: sparks, or a blast for the area shell
+    const bool area = t.maxTargets > 1;
+    bullet.explosionFX = area ? &ExplosionTemplate() : &HitSparksTemplate();
+    if (area) bullet.explosionClip = Engine::AudioSynth::Explosion();
 
     // a tracer: a glowing slug stretched along the flight
     auto& tracer = root.device().CreateObject("Tracer", &root);

@@ -17,7 +17,9 @@
 #include "engine/ui/UiFactory.h"
 #include "game/combat/Player.h"
 #include "game/combat/SoldierStates.h"
+#include "game/presentation/UIBillboard.h"
 #include "game/content/BulletTemplates.h"
+#include "game/content/EffectTemplates.h"
 #include "game/content/ModelParts.h"
 #include "game/content/WeaponModels.h"
 
@@ -37,15 +39,15 @@ const std::array kBodyRows = std::to_array<ModelPart>({
     {"Pelvis", "Hips", Paint::Fatigues, kBox, V(0, -0.02f, 0), V(0.44f, 0.2f, 0.26f)},
     {"Belt", "Hips", Paint::Gear, kBox, V(0, 0.07f, 0), V(0.47f, 0.07f, 0.29f)},
     {"LegL", "Hips", Paint::None, kBox, V(-0.12f, -0.06f, 0)},
-    {"ThighL", "LegL", Paint::Fatigues, kCapsule, V(0, -0.22f, 0), V(0.19f, 0.23f, 0.2f)},
+    {"ThighL", "LegL", Paint::Fatigues, kCapsule, V(0, -0.22f, 0), V(0.22f, 0.23f, 0.23f)},
     {"KneeL", "LegL", Paint::Gear, kBox, V(0, -0.44f, 0.08f), V(0.14f, 0.1f, 0.06f)},
-    {"ShinL", "LegL", Paint::Fatigues, kCapsule, V(0, -0.62f, 0), V(0.16f, 0.2f, 0.17f)},
-    {"BootL", "LegL", Paint::Boots, kBox, V(0, -0.88f, 0.05f), V(0.17f, 0.13f, 0.3f)},
+    {"ShinL", "LegL", Paint::Fatigues, kCapsule, V(0, -0.62f, 0), V(0.19f, 0.2f, 0.2f)},
+    {"BootL", "LegL", Paint::Boots, kBox, V(0, -0.88f, 0.05f), V(0.19f, 0.13f, 0.32f)},
     {"LegR", "Hips", Paint::None, kBox, V(0.12f, -0.06f, 0)},
-    {"ThighR", "LegR", Paint::Fatigues, kCapsule, V(0, -0.22f, 0), V(0.19f, 0.23f, 0.2f)},
+    {"ThighR", "LegR", Paint::Fatigues, kCapsule, V(0, -0.22f, 0), V(0.22f, 0.23f, 0.23f)},
     {"KneeR", "LegR", Paint::Gear, kBox, V(0, -0.44f, 0.08f), V(0.14f, 0.1f, 0.06f)},
-    {"ShinR", "LegR", Paint::Fatigues, kCapsule, V(0, -0.62f, 0), V(0.16f, 0.2f, 0.17f)},
-    {"BootR", "LegR", Paint::Boots, kBox, V(0, -0.88f, 0.05f), V(0.17f, 0.13f, 0.3f)},
+    {"ShinR", "LegR", Paint::Fatigues, kCapsule, V(0, -0.62f, 0), V(0.19f, 0.2f, 0.2f)},
+    {"BootR", "LegR", Paint::Boots, kBox, V(0, -0.88f, 0.05f), V(0.19f, 0.13f, 0.32f)},
 
     {"Turret", "", Paint::None, kBox, V(0, SoldierTuning::turretHeight, 0)},
     {"Body", "Turret", Paint::None, kBox, V(0, kWaist - SoldierTuning::turretHeight, 0)},
@@ -55,7 +57,8 @@ const std::array kBodyRows = std::to_array<ModelPart>({
     {"PouchL", "Body", Paint::Olive, kBox, V(-0.15f, 0.2f, 0.19f), V(0.12f, 0.12f, 0.06f)},
     {"PouchM", "Body", Paint::Olive, kBox, V(0, 0.2f, 0.19f), V(0.12f, 0.12f, 0.06f)},
     {"PouchR", "Body", Paint::Olive, kBox, V(0.15f, 0.2f, 0.19f), V(0.12f, 0.12f, 0.06f)},
-    {"Pack", "Body", Paint::Olive, kBox, V(0, 0.38f, -0.24f), V(0.4f, 0.42f, 0.18f)},
+    {"Pack", "Body", Paint::Olive, kBox, V(0, 0.36f, -0.23f), V(0.34f, 0.36f, 0.16f)},
+    {"PackBand", "Body", Paint::Team, kBox, V(0, 0.38f, -0.31f), V(0.36f, 0.12f, 0.03f)},  // the team seen from behind
     {"PackRoll", "Body", Paint::Fatigues, kCyl, V(0, 0.64f, -0.24f), V(0.12f, 0.2f, 0.12f), V(0, 0, 90)},
     {"Head", "Body", Paint::None, kBox, V(0, 0.68f, 0)},
     {"Neck", "Head", Paint::Skin, kCyl, V(0, 0.03f, 0), V(0.13f, 0.05f, 0.13f)},
@@ -63,19 +66,19 @@ const std::array kBodyRows = std::to_array<ModelPart>({
     {"Helmet", "Head", Paint::Team, kSphere, V(0, 0.21f, -0.01f), V(0.32f, 0.24f, 0.34f)},
     {"HelmetRim", "Head", Paint::Gear, kCyl, V(0, 0.19f, 0), V(0.34f, 0.012f, 0.36f)},
     {"Goggles", "Head", Paint::Visor, kBox, V(0, 0.16f, 0.12f), V(0.2f, 0.06f, 0.04f)},
-    {"ArmL", "Body", Paint::None, kBox, V(-0.33f, 0.56f, 0), V(1), V(-35, 0, 8)},
+    {"ArmL", "Body", Paint::None, kBox, V(-0.33f, 0.56f, 0), V(1), V(-58, 0, 35)},  // reaching for the foregrip
     {"ShoulderPadL", "ArmL", Paint::Gear, kSphere, V(0, -0.02f, 0), V(0.2f, 0.14f, 0.2f)},
     {"UpperArmL", "ArmL", Paint::Team, kCapsule, V(0, -0.16f, 0), V(0.15f, 0.17f, 0.15f)},
     {"ForearmL", "ArmL", Paint::Fatigues, kCapsule, V(0, -0.4f, 0), V(0.13f, 0.14f, 0.13f)},
     {"HandL", "ArmL", Paint::Skin, kSphere, V(0, -0.55f, 0), V(0.12f)},
-    {"ArmR", "Body", Paint::None, kBox, V(0.33f, 0.56f, 0), V(1), V(-35, 0, -8)},
+    {"ArmR", "Body", Paint::None, kBox, V(0.33f, 0.56f, 0), V(1), V(-29, 0, -27)},  // on the grip
     {"ShoulderPadR", "ArmR", Paint::Gear, kSphere, V(0, -0.02f, 0), V(0.2f, 0.14f, 0.2f)},
     {"UpperArmR", "ArmR", Paint::Team, kCapsule, V(0, -0.16f, 0), V(0.15f, 0.17f, 0.15f)},
     {"ForearmR", "ArmR", Paint::Fatigues, kCapsule, V(0, -0.4f, 0), V(0.13f, 0.14f, 0.13f)},
     {"HandR", "ArmR", Paint::Skin, kSphere, V(0, -0.55f, 0), V(0.12f)},
-    {"Weapons", "Body", Paint::None, kBox, V(0.12f, 0.34f, 0.26f)},
+    {"Weapons", "Body", Paint::None, kBox, V(0.1f, 0.22f, 0.26f)},
     // the muzzle of the rifle in the turret's frame: bullets leave level at chest height
-    {"ShotPos", "Turret", Paint::None, kBox, V(0.12f, kWaist - SoldierTuning::turretHeight + 0.36f, 0.96f)},
+    {"ShotPos", "Turret", Paint::None, kBox, V(0.1f, kWaist - SoldierTuning::turretHeight + 0.24f, 0.98f)},
 });
 
 void AddAnimator(Engine::SceneObject& root, Player& player) {
@@ -97,6 +100,9 @@ void AddOverhead(Engine::SceneObject& root, Player& player) {
     namespace UI = Engine::UiFactory;
     auto& canvas = UI::CreateWorldCanvas(root, "Overhead", {200, 64}, T::overheadScale);
     canvas.transform().SetLocalPosition({0, T::overheadHeight, 0});
+    auto& billboard = canvas.gameObject().AddComponent<UIBillboard>();  // faces the camera, same size at any range
+    billboard.scaleWithDistance = true;
+    billboard.scaleMultiplier = T::overheadScalePer100;
     Engine::SceneObject& panel = canvas.gameObject();
     auto& label = UI::CreateText(panel, "Label", Engine::UiLayout::At({0.5f, 1}, {200, 30}), "", 26);
     label.alignment = Engine::TextAnchor::MiddleCenter;
@@ -143,6 +149,8 @@ void BuildSoldier(Engine::SceneObject& root) {
     player.bullets = BulletTemplates();
     player.shotClip = Engine::AudioSynth::Shot();
     player.explosionClip = Engine::AudioSynth::Explosion();
+    player.shotFX = &MuzzleFlashTemplate();
+    player.explosionFX = &ExplosionTemplate();
     AddAnimator(root, player);
     AddOverhead(root, player);
 }

@@ -14,11 +14,11 @@ constexpr V kAlongZ{90, 0, 0};
 const std::array kRows = std::to_array<ModelPart>({
     // the standard rifle: compact, dark, always in the soldier's hands
     {rifle, "Weapons", Paint::None, kBox, V(0)},
-    {"RifleBody", rifle, Paint::Gunmetal, kBox, V(0, 0, 0.12f), V(0.08f, 0.12f, 0.5f)},
-    {"RifleBarrel", rifle, Paint::Gunmetal, kCyl, V(0, 0.02f, 0.52f), V(0.045f, 0.16f, 0.045f), kAlongZ},
-    {"RifleMag", rifle, Paint::Gunmetal, kBox, V(0, -0.11f, 0.14f), V(0.06f, 0.14f, 0.08f), V(12, 0, 0)},
-    {"RifleStock", rifle, Paint::Gunmetal, kBox, V(0, -0.03f, -0.22f), V(0.07f, 0.11f, 0.22f)},
-    {"RifleSight", rifle, Paint::Visor, kBox, V(0, 0.08f, 0.1f), V(0.04f, 0.04f, 0.1f)},
+    {"RifleBody", rifle, Paint::Gunmetal, kBox, V(0, 0, 0.14f), V(0.1f, 0.14f, 0.56f)},
+    {"RifleBarrel", rifle, Paint::Gunmetal, kCyl, V(0, 0.02f, 0.56f), V(0.05f, 0.16f, 0.05f), kAlongZ},
+    {"RifleMag", rifle, Paint::Brass, kBox, V(0, -0.12f, 0.2f), V(0.07f, 0.16f, 0.09f), V(12, 0, 0)},
+    {"RifleStock", rifle, Paint::Gunmetal, kBox, V(0, -0.03f, -0.2f), V(0.08f, 0.13f, 0.24f)},
+    {"RifleSight", rifle, Paint::Visor, kBox, V(0, 0.09f, 0.1f), V(0.05f, 0.05f, 0.12f)},
 
     // bullet 1: a heavy emitter ringed with glowing coils (its shots bounce)
     {special, "Weapons", Paint::None, kBox, V(0)},
@@ -46,7 +46,7 @@ const std::array kRows = std::to_array<ModelPart>({
     {"AkMagBottom", ak47, Paint::Brass, kBox, V(0, -0.23f, 0.25f), V(0.07f, 0.11f, 0.09f), V(32, 0, 0)},
 
     // bullet 5: a launcher tube on the right shoulder, olive with a red muzzle band
-    {sheller, "Weapons", Paint::None, kBox, V(0.2f, 0.3f, -0.1f)},
+    {sheller, "Weapons", Paint::None, kBox, V(0.3f, 0.52f, -0.05f)},
     {"ShellerTube", sheller, Paint::Olive, kCyl, V(0, 0, 0.2f), V(0.22f, 0.5f, 0.22f), kAlongZ},
     {"ShellerBand", sheller, Paint::Signal, kCyl, V(0, 0, 0.68f), V(0.24f, 0.04f, 0.24f), kAlongZ},
     {"ShellerSight", sheller, Paint::Gunmetal, kBox, V(-0.14f, 0.06f, 0.3f), V(0.06f, 0.1f, 0.14f)},

@@ -67,19 +67,23 @@ void NetworkManagerCustom::Awake() {
     slot.instance = this;
     gameObject().DontDestroyOnLoad();
     if (!matchmaker) matchmaker = gameObject().GetComponent<Pairwell::Matchmaker>();
+    registry_.Configure(device().settings);
 }
 
-void NetworkManagerCustom::SetPlayerCount(int count) {
-    try {
-        if (Pairwell::Matchmaker* m = matchmaker.Get())
-            m->SetMatchData("PlayerCount", std::make_shared<Pairwell::MatchData>(static_cast<int32_t>(count)));
-    } catch (const std::exception&) {
-        // the count is published again with the next connect or disconnect
-    }
+Pairwell::Matchmaker* NetworkManagerCustom::MatchmakingClient() const { return matchmaker.Get(); }
+bool NetworkManagerCustom::HasHosted() const { return Flags().isHost; }
+void NetworkManagerCustom::SetHideBots(bool hide) { Flags().hideBots = hide; }
+void NetworkManagerCustom::SetStartingClient(bool starting) { Flags().startingClient = starting; }
+
+bool NetworkManagerCustom::OnlineStartSettled() {
+    Pairwell::Matchmaker* m = matchmaker.Get();
+    return started_ && (!m || m->HasConnectOutcome()) && !registry_.fetching();
 }
 
 void NetworkManagerCustom::Start() {
     if (GetInstance() != this) return;
+    started_ = true;
+    GetAMatch();
     Engine::NetworkManager& net = Session();
     failureSub_ = net.OnTransportFailure.Subscribe([] { Engine::LogInfo("####OnTransportFailure2"); });
     if (auto* relay = dynamic_cast<Engine::RelayTransport*>(net.transport())) relay->errorHook = &OnRelayErrors;
@@ -124,7 +128,7 @@ void NetworkManagerCustom::StartMatch(NetworkMode mode) {
     if (!self) throw std::runtime_error("StartMatch: there is no session manager");
     switch (mode) {
         case NetworkMode::Online:
-            Engine::LogError("Online play is not available in this build");
+            self->GetMatches();
             break;
         case NetworkMode::LAN:
             self->StopRoutine(self->lanSearch_);
@@ -214,10 +218,15 @@ void NetworkManagerCustom::OnStartServer() {
 void NetworkManagerCustom::OnClientConnect(Engine::ClientId clientId) {
     if (clientId != 0) Flags().hideBots = true;
     Engine::NetworkManager& net = Session();
-    if (!net.IsServer()) return;
-    const size_t count = net.ConnectedClientIds().size();
-    if (count > static_cast<size_t>(maximumPlayers)) net.DisconnectClient(clientId);
-    SetPlayerCount(static_cast<int>(count));
+    if (!net.IsServer()) {
+        online_.OnClientEntered();
+        return;
+    }
+    if (net.ConnectedClientIds().size() > static_cast<size_t>(maximumPlayers)) {
+        net.DisconnectClient(clientId);  // its disconnect publishes the count, which stays as it was
+        return;
+    }
+    SetPlayerCount();
 }
 
 void NetworkManagerCustom::OnClientDisconnect(Engine::ClientId clientId) {
@@ -234,7 +243,8 @@ void NetworkManagerCustom::OnClientDisconnect(Engine::ClientId clientId) {
         CallLater(1.0f, [this] { CreateMatch(); });
         Flags().hideBots = false;
     }
-    if (net.IsServer()) SetPlayerCount(static_cast<int>(net.ConnectedClientIds().size()) - 1);
+    // the network layer no longer counts the client that left
+    if (net.IsServer()) SetPlayerCount();
 }
 
 void NetworkManagerCustom::OnClientDisconnect(Engine::NetworkObject* net) {
@@ -252,13 +262,11 @@ void NetworkManagerCustom::OnClientDisconnect(Engine::NetworkObject* net) {
     }
     if (player) player->SetEnabled(false);
     character.SetActive(false);
-    if (Engine::NetworkManager* session = device().FindService<Engine::NetworkManager>(); session && session->IsServer())
-        SetPlayerCount(static_cast<int>(session->ConnectedClientIds().size()) - 1);
+    SetPlayerCount();
 }
 
 void NetworkManagerCustom::OnServerPrepared(const std::string& relayAddress, uint16_t relayPort) {
-    currentIP = relayAddress;
-    currentPort = relayPort;
+    online_.OnServerPrepared(relayAddress, relayPort);
 }
 
 void NetworkManagerCustom::Update() {

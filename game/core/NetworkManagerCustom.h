@@ -19,6 +19,8 @@
 #include "engine/net/Wire.h"
 #include "game/core/Enums.h"
 #include "net/MatchSession.h"
+#include "net/online/OnlineMatchFlow.h"
+#include "net/registry/BackupRegistry.h"
 
 namespace Engine {
 class NetworkManager;
@@ -40,13 +42,10 @@ public:
     std::vector<const Engine::Template*> playerTemplates;  ///< indexed by the join message's templateId
     std::string onlineScene;                               ///< chosen by the last CreateMatch
     static constexpr int32_t maximumPlayers = 10;          ///< the host's own client counts
-    std::string BackUpIP;
-    std::string BackUpPort;
+    // BackUpIP, BackUpPort, currentIP and currentPort come with MatchSession
     Engine::RelayTransport* transport = nullptr;
     /// The matchmaking client on this object, when the scene gives it one.
     Engine::Handle<Pairwell::Matchmaker> matchmaker;
-    std::string currentIP;
-    int32_t currentPort = 0;
 
     static NetworkManagerCustom* GetInstance();
 
@@ -64,6 +63,27 @@ public:
     /// The LAN search (a timed routine of this component): broadcast, join, or host after about
     /// eight seconds.
     Engine::Routine DiscoverNetwork();
+    Pairwell::Matchmaker* MatchmakingClient() const override;
+    bool HasHosted() const override;
+    void SetHideBots(bool hide) override;
+    void SetStartingClient(bool starting) override;
+
+    // ---- online play (the flow and the registry client live in net/) ----
+    void GetMatches() { online_.GetMatches(); }
+    void OnMatchListReceived(bool success, const std::optional<std::vector<Pairwell::MatchPtr>>& matches) {
+        online_.OnMatchListReceived(success, matches);
+    }
+    void JoinMatch(int32_t matchIndex) { online_.JoinMatch(matchIndex); }
+    void OnJoinMatch(bool success, const Pairwell::MatchPtr& match) { online_.OnJoinMatch(success, match); }
+    void OnMatchCreated(bool success, const Pairwell::MatchPtr& match) { online_.OnMatchCreated(success, match); }
+    const std::vector<Pairwell::MatchPtr>& matchList() const { return online_.matchList(); }
+    void GetAMatch() { StartRoutine(registry_.GetAMatch()); }
+    void PostAMatch() override { StartRoutine(registry_.PostAMatch()); }
+    /// The matchmaking connection has a first outcome and the backup host fetch has ended: an
+    /// Online press now finds what there is to find.
+    bool OnlineStartSettled();
+    /// The "network" object of the report for the Online mode.
+    nlohmann::json OnlineReport() const { return online_.Report(); }
     /// The encoded join message of this device. Throws when the stored character does not decrypt
     /// to a number or there is no encryptor.
     static Engine::Bytes GetJoinMessage();
@@ -96,12 +116,16 @@ public:
 private:
     void AddNetworkManagerCallbacks();
     void RemoveNetworkManagerCallbacks();
-    /// Publishes the number of players with the hosted match; errors (no match yet) are ignored.
-    void SetPlayerCount(int count);
+    /// Publishes the number of connected clients with the hosted match; errors (no match yet) are
+    /// ignored.
+    void SetPlayerCount() { online_.PublishPlayerCount(); }
     Engine::NetworkManager& Session() const;
 
     Engine::RoutineHandle lanSearch_;  ///< a second LAN start replaces the running search
     Engine::SubscriptionId startedSub_ = 0, connectSub_ = 0, disconnectSub_ = 0, failureSub_ = 0, preparedSub_ = 0;
+    OnlineMatchFlow online_{*this};
+    BackupRegistry registry_{*this};
+    bool started_ = false;
 };
 
 }  // namespace Ruckmoor

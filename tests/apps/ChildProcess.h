@@ -22,8 +22,10 @@ namespace Ruckmoor::Testing {
 class ChildProcess {
 public:
     ChildProcess() = default;
-    /// Starts `args[0]` (searched on PATH) with `args`; standard error goes to `stderrFile` when given.
-    explicit ChildProcess(const std::vector<std::string>& args, const std::string& stderrFile = {}) {
+    /// Starts `args[0]` (searched on PATH) with `args`; standard error goes to `stderrFile` and
+    /// standard output to `stdoutFile` when given.
+    explicit ChildProcess(const std::vector<std::string>& args, const std::string& stderrFile = {},
+                          const std::string& stdoutFile = {}) {
         std::vector<char*> argv;
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
@@ -31,6 +33,8 @@ public:
         posix_spawn_file_actions_init(&actions);
         if (!stderrFile.empty())
             posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (!stdoutFile.empty())
+            posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, stdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
     }
@@ -90,14 +94,19 @@ inline std::string ReadFile(const std::string& path) {
     return s.str();
 }
 
-/// Waits until `file` contains `text` (bounded); false when it never did.
-inline bool WaitForText(const std::string& file, const std::string& text, std::chrono::seconds limit) {
+/// Checks `done` every 50 ms until it holds (bounded); false when it never did.
+inline bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline) {
-        if (ReadFile(file).find(text) != std::string::npos) return true;
+        if (done()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    return false;
+    return done();
+}
+
+/// Waits until `file` contains `text` (bounded); false when it never did.
+inline bool WaitForText(const std::string& file, const std::string& text, std::chrono::seconds limit) {
+    return WaitFor([&] { return ReadFile(file).find(text) != std::string::npos; }, limit);
 }
 
 }  // namespace Ruckmoor::Testing

@@ -30,6 +30,14 @@ struct LookupService {
     std::thread thread;
 };
 
+// The first IPv4 address of an interface that is up, loopback addresses skipped: found from the
+// interface list itself, not through the client.
+std::string FirstNonLoopbackIPv4() {
+    for (const auto& a : Engine::ListInterfaceAddresses())
+        if (a.up && a.family == Engine::AddressFamily::IPv4 && a.address.rfind("127.", 0) != 0) return a.address;
+    return {};
+}
+
 struct Commands : ::testing::Test {
     LookupService lookup;
     ScriptedServer server;
@@ -114,7 +122,7 @@ TEST_F(Commands, CreateMatchWorkedExample) {
 
 TEST_F(Commands, CreateMatchOnAnUnhostedServerAddsNoApplicationID) {
     m.hostedMatchmakerHosts = {"mm.example.test"};
-    const std::string local = Matchmaker::GetLocalAddress(Engine::AddressFamily::IPv4);
+    const std::string local = FirstNonLoopbackIPv4();
     EXPECT_EQ(PayloadOf(Sent([&] { m.CreateMatch(2); })),
               "\"\",2|0,internalIP,\"" + local + "\"|0,externalIP,\"203.0.113.7\"");
 }
@@ -278,7 +286,7 @@ TEST(DeviceAddresses, ExternalAddressLookup) {
     EXPECT_TRUE(client.log->Texts(Engine::LogLevel::Info).empty());
     client.Do([] { EXPECT_EQ(Matchmaker::externalIP(), std::optional<std::string>("2001:db8::1")); });
 
-    const std::string local = Matchmaker::GetLocalAddress(Engine::AddressFamily::IPv4);
+    const std::string local = FirstNonLoopbackIPv4();
     struct Case { const char* name; std::string external, internal, want; };
     const Case cases[] = {
         {"another public address", "198.51.100.1", "10.0.0.5", "198.51.100.1"},

@@ -88,6 +88,17 @@ TEST_F(Connection, SilentServerTimesOutThenALateAnswerHasNoTransaction) {
     EXPECT_EQ(calls, 1);
 }
 
+TEST_F(Connection, ADeviceRunningFasterThanRealTimeStillWaitsFiveRealSeconds) {
+    client.device.time.timeScale = 10;  // a headless host at ten times real time
+    int calls = 0;
+    AskForMatch(42, [&](bool, MatchPtr) { ++calls; });
+    client.Advance(4.8f);  // 48 s of game time
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(m.openTransactionCount(), 1u);
+    client.Advance(0.4f);
+    EXPECT_EQ(calls, 1);
+}
+
 // Runs `action` in its Update of the first frame at or after game time `at`. Created after the
 // matchmaker, it updates after it: what it sends misses that frame's own reading pass.
 struct ActAt : Engine::Component {
@@ -218,6 +229,30 @@ TEST(MatchmakerConnect, RefusedConnectionWarnsFiveTimesThenFails) {
     client.Do([&] { client.matchmaker->GetMatch([&](bool ok, MatchPtr) { lost = !ok; }, 1); });
     EXPECT_TRUE(lost);
     EXPECT_FALSE(told);  // it never had a stream: nothing was lost
+}
+
+TEST(MatchmakerConnect, RetryWaitsCountRealTimeAndTheFirstFailureIsAnOutcome) {
+    uint16_t port = 0;
+    {
+        ScriptedServer closed;
+        port = closed.port();
+    }
+    MatchmakerHarness client(port);  // 0.2 s between attempts
+    client.device.time.timeScale = 10;
+    EXPECT_FALSE(client.matchmaker->HasConnectOutcome());
+    const std::string final = "Pairwell: Final failed to connect to the matchmaking server. Is it running?";
+    float firstFailureAt = -1;
+    for (int i = 0; i < 400 && !client.log->Contains(Engine::LogLevel::Error, final); ++i) {
+        client.device.RunFrame(0.01f);
+        client.Pump([&] { return false; }, 20);
+        if (firstFailureAt < 0 && client.matchmaker->HasConnectOutcome())
+            firstFailureAt = client.device.time.realtimeSinceStartup;
+    }
+    ASSERT_TRUE(client.log->Contains(Engine::LogLevel::Error, final));
+    EXPECT_GE(firstFailureAt, 0.0f);
+    EXPECT_LT(firstFailureAt, 0.1f);  // the refusal itself, not the end of the run
+    // five waits of 0.2 s of real time, whatever the game clock did meanwhile
+    EXPECT_GE(client.device.time.realtimeSinceStartup, 1.0f - 1e-3f);
 }
 
 TEST(MatchmakerConnect, AHostWithoutAnIPv4AddressIsRetriedThenGivenUp) {

@@ -4,11 +4,11 @@
 
 #include <optional>
 
+#include "FakeMatchSession.h"
 #include "engine/core/Device.h"
 #include "engine/core/SceneObject.h"
 #include "engine/io/UdpSocket.h"
 #include "engine/net/NetworkManager.h"
-#include "net/MatchSession.h"
 #include "net/lan/NetworkDiscovery.h"
 
 using namespace Ruckmoor;
@@ -19,19 +19,8 @@ namespace {
 constexpr int64_t kId = 77;
 constexpr float kDt = 1.0f / 30.0f;
 
-struct StandInSession : Engine::Component, MatchSession {
-    std::string mode = "TDM";
-    std::optional<uint16_t> hostingPort;
-    std::vector<std::pair<std::string, uint16_t>> joins;
-    void CreateMatch() override {}
-    bool JoinMatchAt(const std::string& host, uint16_t port) override {
-        joins.emplace_back(host, port);
-        return true;
-    }
-    std::string StoredGameModeName() const override { return mode; }
-    std::optional<uint16_t> HostingPort() const override { return hostingPort; }
-    std::vector<uint8_t> EncodedJoinMessage() const override { return {'j', 'o', 'i', 'n'}; }
-};
+// The discovery finds its session manager on its own object.
+struct StandInSession : Engine::Component, Testing::FakeMatchSession {};
 
 // Another device's socket.
 struct Peer : Engine::UdpSocket {

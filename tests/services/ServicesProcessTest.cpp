@@ -8,21 +8,28 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "LineClient.h"
 
 namespace {
 
 struct ServicesProcess {
-    explicit ServicesProcess(const char* subcommand) {
+    explicit ServicesProcess(const char* subcommand, std::vector<std::string> extra = {}) {
+        std::vector<std::string> args = {RUCKMOOR_SERVICES, subcommand, "--port", "0", "--bind", "127.0.0.1"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
         int out[2];
         if (::pipe(out) != 0) return;
         pid = ::fork();
         if (pid == 0) {
             ::dup2(out[1], STDOUT_FILENO);
             ::close(out[0]);
-            ::execl(RUCKMOOR_SERVICES, RUCKMOOR_SERVICES, subcommand, "--port", "0", "--bind", "127.0.0.1", nullptr);
+            ::execv(RUCKMOOR_SERVICES, argv.data());
             ::_exit(127);
         }
         ::close(out[1]);
@@ -84,6 +91,30 @@ TEST(ServicesProcess, LookupServesAndStops) {
     ASSERT_TRUE(response);
     EXPECT_EQ(response->body, "127.0.0.1");
     EXPECT_EQ(process.Terminate(), 0);
+}
+
+TEST(ServicesProcess, RegistryServesWithThePasswordOfItsFileAndStops) {
+    const std::string passwordFile = ::testing::TempDir() + "registry-password-" + std::to_string(::getpid());
+    std::ofstream(passwordFile) << "s3cret&\n";
+    ServicesProcess process("registry", {"--password-file", passwordFile, "--namespace", "urn:test"});
+    const uint16_t port = process.ListeningPort();
+    ASSERT_NE(port, 0);
+    httplib::Client client("127.0.0.1", port);
+    auto fetch = [&](const std::string& password) {
+        return client.Post("/dbhand.asmx",
+                           R"(<s:Envelope xmlns:s="http://schemas.xmlsoap.org/soap/envelope/"><s:Body>)"
+                           R"(<GetSingleConf xmlns="urn:test"><DBserver>stats.mdb</DBserver><mID>1</mID><Password>)" +
+                               password + "</Password></GetSingleConf></s:Body></s:Envelope>",
+                           "text/xml; charset=utf-8");
+    };
+    auto good = fetch("s3cret&amp;");
+    ASSERT_TRUE(good);
+    EXPECT_EQ(good->status, 200);
+    auto bad = fetch("&amp;&amp;*&amp;&amp;^++q");  // the built-in default no longer opens it
+    ASSERT_TRUE(bad);
+    EXPECT_EQ(bad->status, 500);
+    EXPECT_EQ(process.Terminate(), 0);
+    std::remove(passwordFile.c_str());
 }
 
 }  // namespace

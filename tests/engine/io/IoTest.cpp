@@ -12,6 +12,7 @@
 
 #include "engine/io/HostLookup.h"
 #include "engine/io/HttpRequest.h"
+#include "engine/io/IpAddress.h"
 #include "engine/io/NetworkInterfaces.h"
 #include "engine/io/TcpConnection.h"
 
@@ -172,6 +173,36 @@ TEST(HttpRequest, RefusedConnectionFinishesWithAnError) {
     ASSERT_TRUE(PollUntil([&] { return request->Poll(); }));
     EXPECT_FALSE(request->succeeded());
     EXPECT_FALSE(request->error().empty());
+}
+
+TEST(NetworkInterfaces, TheFirstLocalAddressIsNeverALoopbackAddress) {
+    for (const AddressFamily family : {AddressFamily::IPv4, AddressFamily::IPv6}) {
+        const std::string local = FirstLocalAddress(family);
+        const std::string reachable = FirstReachableAddress(family);
+        if (local.empty()) {
+            EXPECT_EQ(reachable, family == AddressFamily::IPv4 ? "127.0.0.1" : "::1");
+            continue;
+        }
+        EXPECT_NE(local.rfind("127.", 0), 0u) << local;
+        EXPECT_NE(local, "::1");
+        EXPECT_EQ(reachable, local);
+        EXPECT_TRUE(CanonicalIpAddress(local)) << local;
+    }
+    for (const auto& a : ListInterfaceAddresses()) {
+        const bool loopbackAddress = a.address.rfind("127.", 0) == 0 || a.address == "::1";
+        EXPECT_TRUE(!loopbackAddress || a.loopback) << a.interfaceName;
+    }
+}
+
+TEST(HttpRequest, LoopbackUrls) {
+    const std::pair<const char*, bool> cases[] = {
+        {"http://127.0.0.1:8080/dbhand.asmx", true}, {"http://127.3.4.5/", true},
+        {"https://localhost/x", true},                {"http://[::1]:9000/", true},
+        {"http://user@127.0.0.1/", true},             {"127.0.0.1:80", true},
+        {"http://127.evil.example/", false},          {"http://203.0.113.5/", false},
+        {"http://[::10]/", false},                     {"http://example.com/?127.0.0.1", false},
+    };
+    for (const auto& [url, loopback] : cases) EXPECT_EQ(IsLoopbackUrl(url), loopback) << url;
 }
 
 }  // namespace

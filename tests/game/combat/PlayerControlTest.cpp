@@ -6,6 +6,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/combat/SoldierStates.h"
+#include "game/presentation/FollowTarget.h"
 #include "game/ui/UIGame.h"
 #include "game/ui/UIJoystick.h"
 #include "tests/game/combat/SoldierWorld.h"
@@ -21,7 +22,7 @@ std::string State(Player& p) {
 
 TEST(PlayerControlTest, TheStickCentreWalksStraightAtFullSpeedAndAPushTurnsByTheFeel) {
     SoldierWorld world(0);
-    Player& own = SoldierWorld::Own(world.host());
+    Player& own = SoldierWorld::OwnInWorldAxes(world.host());
     const Engine::Vec3 start = SoldierWorld::On(world.host(), [&] { return own.transform().position(); });
     world.Hold(world.host(), 1.0f, [&] { own.Move({0, 0}); });
     SoldierWorld::On(world.host(), [&] {
@@ -59,7 +60,7 @@ TEST(PlayerControlTest, WalkingAndStoppingSwitchBetweenIdleAndWalk) {
 TEST(PlayerControlTest, TheTurretSendsOnlyTurnsOverFiveDegreesAndAtMostEverySendRate) {
     SoldierWorld world(1);
     Engine::Device& c = world.client(0);
-    Player& own = SoldierWorld::Own(c);
+    Player& own = SoldierWorld::OwnInWorldAxes(c);
     Player* onHost = SoldierWorld::CopyOn(world.host(), own);
     ASSERT_NE(onHost, nullptr);
     auto aim = [&](float degrees) { SoldierWorld::On(c, [&] { own.RotateTurret(SoldierWorld::Stick(degrees)); }); };
@@ -112,7 +113,7 @@ TEST(PlayerControlTest, TheServerRefusesTurretCallsFromOthersAndAnglesOutOfRange
 TEST(PlayerControlTest, NoControlWorksWhileTheCharacterIsDeadOrTheMatchIsOver) {
     SoldierWorld world(0);
     Engine::Device& h = world.host();
-    Player& own = SoldierWorld::Own(h);
+    Player& own = SoldierWorld::OwnInWorldAxes(h);
     auto tryEverything = [&] {
         own.Move(SoldierWorld::Stick(90));
         own.RotateTurret(SoldierWorld::Stick(90));
@@ -174,7 +175,7 @@ TEST(PlayerControlTest, TheHudsSticksSteerAimAndFireTheLocalPlayer) {
             return true;
         }));
         ASSERT_TRUE(world.StepUntil([&] { return SoldierWorld::Admitted(c); }));
-        Player& own = SoldierWorld::Own(c);
+        Player& own = SoldierWorld::OwnInWorldAxes(c);
         Player* onHost = SoldierWorld::CopyOn(world.host(), own);
         Engine::PointerEventData press;
         const Engine::Vec3 start = SoldierWorld::On(c, [&] { return own.transform().position(); });
@@ -212,6 +213,32 @@ TEST(PlayerControlTest, TheHudsSticksSteerAimAndFireTheLocalPlayer) {
             EXPECT_EQ(sticks.move->onDrag.SubscriberCount(), before);
         });
     }
+}
+
+TEST(PlayerControlTest, SticksAreReadInTheFollowCamerasFrame) {
+    SoldierWorld world(0);
+    Engine::Device& h = world.host();
+    Player& own = SoldierWorld::Own(h);
+    FollowTarget* follow = SoldierWorld::On(h, [&] { return own.camFollow.Get(); });
+    ASSERT_NE(follow, nullptr) << "the local player takes the main camera's follower";
+    SoldierWorld::On(h, [&] { EXPECT_EQ(follow->target.Get(), &own.turret->gameObject()) << "it follows the turret"; });
+    world.Step();
+    // the camera stops following and looks east: "up" on a stick now means east
+    SoldierWorld::On(h, [&] {
+        follow->target.Reset();
+        follow->camTransform->SetRotation(Engine::QuatFromEuler({50, 90, 0}));
+    });
+    const Engine::Vec3 start = SoldierWorld::On(h, [&] { return own.transform().position(); });
+    world.Hold(h, 2.0f, [&] {
+        own.Move({0, 1});
+        own.RotateTurret({0, 1});
+    });
+    EXPECT_EQ(own.turretRotation, 90);
+    SoldierWorld::On(h, [&] {
+        const Engine::Vec3 moved = own.transform().position() - start;
+        EXPECT_GT(moved.x, 5) << "the soldier turned east as it walked";
+        EXPECT_GT(SoldierWorld::Yaw(own.transform()), 60);
+    });
 }
 
 }  // namespace

@@ -24,6 +24,33 @@ Pool* PoolOf(Engine::Device& d, std::string_view templateName) {
     });
 }
 
+TEST(PlayerShootingTest, TheCallsKeepTheirIdentifiersKindsAndPayloadWidths) {
+    Engine::Device device(Engine::DeviceConfig{.manualRealTime = true, .stderrLevel = std::nullopt});
+    Engine::Device::Scope scope(device);
+    Player& p = device.CreateObject("Bare").AddComponent<Player>();
+    struct Case { const char* name; uint32_t id; Engine::CallKind kind; bool owner; size_t width; };
+    const Case cases[] = {
+        {"RotateTurretServerRpc", 963314027, Engine::CallKind::Server, true, 4},
+        {"ShootServerRpc", 99220634, Engine::CallKind::Server, true, 4},
+        {"OnShotClientRpc", 3322412180, Engine::CallKind::Client, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine::RemoteCallBase* call = p.FindCall(c.id);
+        ASSERT_NE(call, nullptr);
+        EXPECT_EQ(call->kind(), c.kind);
+        EXPECT_EQ(call->requiresOwnership(), c.owner);
+        const Engine::Bytes exact(c.width, 0), longer(c.width + 1, 0);
+        EXPECT_TRUE(call->Invoke(exact, {})) << "the payload in its fixed width";
+        EXPECT_FALSE(call->Invoke(longer, {})) << "a byte too many is malformed";
+        if (c.width > 0) EXPECT_FALSE(call->Invoke(Engine::Bytes(c.width - 1, 0), {})) << "a byte short is malformed";
+    }
+    // the turret's angle is 32-bit little-endian; the muzzle's tenths are two 16-bit values
+    ASSERT_TRUE(p.FindCall(963314027)->Invoke(Engine::Bytes{0xCF, 0x02, 0, 0}, {}));
+    EXPECT_EQ(p.turretRotation, 719);
+    EXPECT_EQ(Engine::WireEncode(EncodeTenths(12.37f), EncodeTenths(-4.06f)), (Engine::Bytes{123, 0, 0xD8, 0xFF}));
+}
+
 // Holds the aim stick of `who` for `seconds` as the joystick drives it (a drag that starts with
 // ShootBegin, then turret and shot every frame) and returns the game times of the server's
 // accepted shots, measured from the start of the drag.
@@ -239,7 +266,7 @@ TEST(PlayerShootingTest, EveryDeviceShowsTheShotAtTheShootersMuzzle) {
 
 TEST(PlayerShootingTest, ALateJoinerSeesTheHeldWeaponAndTheTurretAtOnce) {
     SoldierWorld world(1, false);
-    Player& host = SoldierWorld::Own(world.host());
+    Player& host = SoldierWorld::OwnInWorldAxes(world.host());
     world.Hold(world.host(), 0.2f, [&] { host.RotateTurret(SoldierWorld::Stick(123.4f)); });
     SoldierWorld::On(world.host(), [&] {
         host.currentBullet = 4;

@@ -20,6 +20,13 @@ public:
 
     /// The device's own character (admitted and named).
     static Player& Own(Engine::Device& d) { return *LocalCharacter(d); }
+    /// The device's own character, its controls read in world axes: the follow camera, which
+    /// turns with the turret, no longer turns the sticks (the numbers of a test stay its own).
+    static Player& OwnInWorldAxes(Engine::Device& d) {
+        Player& p = Own(d);
+        On(d, [&] { p.camFollow.Reset(); });
+        return p;
+    }
     /// The copy of `character` on device `d`, or null while it has not arrived.
     static Player* CopyOn(Engine::Device& d, const Player& character) {
         const Engine::NetObjectId id = On(character.device(), [&] { return character.NetworkObjectId(); });
