@@ -5,12 +5,15 @@
 #include "engine/core/Device.h"
 #include "engine/net/NetworkManager.h"
 #include "engine/net/NetworkObject.h"
+#include "game/collectibles/ObjectSpawner.h"
+#include "game/collectibles/TeamFlags.h"
 #include "game/combat/Player.h"
+#include "game/content/CollectibleTemplates.h"
 #include "game/core/GameManager.h"
-#include "game/presentation/Pool.h"
-#include "game/presentation/PoolManager.h"
 #include "game/core/NetworkManagerCustom.h"
 #include "game/presentation/AudioManager.h"
+#include "game/presentation/Pool.h"
+#include "game/presentation/PoolManager.h"
 #include "game/ui/InputScriptPlayer.h"
 #include "game/ui/UIJoystick.h"
 #include "net/lan/NetworkDiscovery.h"
@@ -26,6 +29,47 @@ nlohmann::json NetworkSection(const std::string& mode) {
         if (const auto* discovery = session->gameObject().GetComponent<NetworkDiscovery>()) return discovery->Report();
     if (mode == "Online" && session) return session->OnlineReport();
     return nullptr;
+}
+
+nlohmann::json Position(Engine::Vec3 p) { return {p.x, p.y, p.z}; }
+
+// The team flags as this device shows them, with what it saw happen to each.
+nlohmann::json FlagsSection() {
+    nlohmann::json flags = nlohmann::json::array();
+    for (const FlagStatus& flag : TeamFlags()) {
+        const SpawnerTally& tally = flag.spawner->tally();
+        flags.push_back({{"team", flag.teamIndex},
+                         {"state", std::string(CarryStateName(flag.state))},
+                         {"carrier", flag.carrier ? nlohmann::json(flag.carrier->myName.Value().str()) : nlohmann::json()},
+                         {"position", Position(flag.position)},
+                         {"pickups", tally.pickups},
+                         {"drops", tally.drops},
+                         {"returns", tally.returns},
+                         {"captures", tally.captures}});
+    }
+    return flags;
+}
+
+// Power-ups placed and used, by template, over this device's spawners.
+nlohmann::json PowerupsSection() {
+    nlohmann::json powerups = nlohmann::json::object();
+    for (const ObjectSpawner* spawner : ObjectSpawner::All()) {
+        if (!spawner->prefab) continue;
+        const CollectibleTuning* row = FindCollectibleTuning(spawner->prefab->name());
+        if (row && row->teamIndex >= 0) continue;  // a flag
+        nlohmann::json& kind = powerups[spawner->prefab->name()];
+        if (kind.is_null()) kind = {{"spawned", 0}, {"used", 0}};
+        kind["spawned"] = kind["spawned"].get<uint64_t>() + spawner->tally().spawned;
+        kind["used"] = kind["used"].get<uint64_t>() + spawner->tally().used;
+    }
+    return powerups;
+}
+
+nlohmann::json CollectsSection(const GameManager& match) {
+    nlohmann::json collects = nlohmann::json::array();
+    for (const CollectibleState& entry : match.collects.items())
+        collects.push_back({{"objId", entry.objId}, {"targetId", entry.targetId}, {"pos", Position(entry.pos)}});
+    return collects;
 }
 
 // what the script did, and where it left each on-screen stick
@@ -58,10 +102,15 @@ nlohmann::json BuildMatchReport(Engine::Device& device, const std::string& mode)
             const int index = static_cast<int>(i);
             teams.push_back({{"name", match->teams[i].name},
                              {"size", index < match->size.Count() ? match->size[index] : 0},
-                             {"score", index < match->score.Count() ? match->score[index] : 0}});
+                             {"score", index < match->score.Count() ? match->score[index] : 0},
+                             {"captures", ObjectSpawner::CapturesBy(index)}});
         }
     }
     report["teams"] = teams;
+    report["flags"] = FlagsSection();
+    report["powerups"] = PowerupsSection();
+    const GameManager* match = GameManager::GetInstance();
+    report["collects"] = match ? CollectsSection(*match) : nlohmann::json::array();
 
     nlohmann::json characters = nlohmann::json::array();
     for (Engine::SceneObject* obj : device.AllObjects()) {

@@ -43,7 +43,11 @@ bool GameManager::isMaster() {
     return net && net->IsServer();
 }
 
-void GameManager::Awake() { device().Local<GameManagerSlot>().instance = this; }
+void GameManager::Awake() {
+    device().Local<GameManagerSlot>().instance = this;
+    collectsSub_ = collects.OnListChanged.Subscribe(
+        [this](const Engine::ListChange<CollectibleState>& change) { OnCollectibleStateChanged(change); });
+}
 
 void GameManager::OnDestroy() {
     auto& slot = device().Local<GameManagerSlot>();

@@ -63,6 +63,10 @@ public:
     bool IsGameOver() const;
     /// Server: rewrites the entry of `id` (or appends one) and returns its index.
     int AddBufferedCollectible(uint64_t id, Engine::Vec3 position, uint64_t tarId);
+    /// Every device: passes a change of `collects` on to the collectible it names.
+    void OnCollectibleStateChanged(const Engine::ListChange<CollectibleState>& change);
+    /// Server: drops every collectible `carrier` holds where it stands.
+    void DropCarriedCollectibles(const Engine::SceneObject& carrier);
 
     void Awake() override;
     void OnDestroy() override;
@@ -74,6 +78,8 @@ private:
     /// Quits the match, drops the session manager and returns to the menu scene.
     void LeaveToMenu();
     void AddPlayer(uint64_t sender, const std::optional<Engine::Bytes>& data, uint64_t clientId);
+
+    Engine::SubscriptionId collectsSub_ = 0;
 };
 
 }  // namespace Ruckmoor

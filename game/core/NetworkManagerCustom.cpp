@@ -252,6 +252,7 @@ void NetworkManagerCustom::OnClientDisconnect(Engine::NetworkObject* net) {
     Engine::SceneObject& character = net->gameObject();
     Player* player = character.GetComponent<Player>();
     if (GameManager* match = GameManager::GetInstance(); match && player) {
+        match->DropCarriedCollectibles(character);  // a carried flag falls where its carrier stood
         const int team = player->teamIndex;
         if (team >= 0 && team < match->size.Count()) match->size.Set(team, match->size[team] - 1);
     }
