@@ -44,6 +44,7 @@ struct MatchOptions {
     std::string gameMode;  ///< TDM or CTF, stored as the game mode
     int port = -1;         ///< listen and connect port
     std::string report;    ///< JSON summary written at exit
+    std::string scene;     ///< the match scene a host loads
 };
 
 bool SplitHostPort(const std::string& text, std::string& host, uint16_t& port) {
@@ -145,6 +146,7 @@ int main(int argc, char** argv) {
     app.add_option("--game-mode", match.gameMode, "Game mode to host (stored): TDM or CTF")
         ->check(CLI::IsMember({"TDM", "CTF"}));
     app.add_option("--port", match.port, "Port a host listens on")->check(CLI::Range(0, 65535));
+    app.add_option("--scene", match.scene, "Match scene a host loads (a name of the build list) instead of a random one");
     app.add_option("--report", match.report, "Write a JSON summary of the session and match here at exit");
     app.add_option("--screenshot", screenshot, "Write the last frame of a windowed run as PNG (with --frames or --seconds)");
     app.add_option("--width", width, "Window width, or the screen width of a headless run")->check(CLI::Range(64, 8192));
@@ -193,6 +195,7 @@ int main(int argc, char** argv) {
     }
     if (script) Ruckmoor::InputScriptPlayer::Install(device, presentation, std::move(*script));
     if (match.port >= 0) device.settings.Set(Ruckmoor::NetworkManagerCustom::kPortSetting, match.port);
+    if (!match.scene.empty()) device.settings.Set(Ruckmoor::NetworkManagerCustom::kSceneSetting, match.scene);
     if (!match.gameMode.empty())
         device.prefs.SetInt(Ruckmoor::PrefsKeys::gameMode, static_cast<int>(*Ruckmoor::ParseGameMode(match.gameMode)));
 
