@@ -1,6 +1,7 @@
 #include "game/collectibles/ObjectSpawner.h"
 
 #include <algorithm>
+#include <string>
 
 #include <glm/geometric.hpp>
 
@@ -17,6 +18,15 @@
 namespace Ruckmoor {
 
 namespace {
+std::string NameOf(const Engine::SceneObject& character) {
+    const Player* player = character.GetComponent<Player>();
+    return player ? player->myName.Value().str() : character.name();
+}
+
+std::string Text(Engine::Vec3 p) {
+    return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) + ")";
+}
+
 struct SpawnerRegistry {
     std::vector<Engine::Handle<ObjectSpawner>> spawners;
 };
@@ -152,7 +162,9 @@ void ObjectSpawner::AttachTo(Engine::SceneObject& carrier) {
         if (IsServer()) collectible->carrierId = carrier_;
         collectible->OnPickup();
     }
-    if (IsServer()) StopAllRoutines();  // a pending return or respawn is cancelled
+    if (!IsServer()) return;
+    StopAllRoutines();  // a pending return or respawn is cancelled
+    Engine::LogInfo("carried by " + NameOf(carrier), gameObject().name());
 }
 
 void ObjectSpawner::Drop(Engine::Vec3 position) {
@@ -161,6 +173,7 @@ void ObjectSpawner::Drop(Engine::Vec3 position) {
     ++tally_.drops;
     Settle(CarryState::Dropped);
     if (Collectible* collectible = obj->GetComponent<Collectible>()) collectible->OnDrop();
+    if (IsServer()) Engine::LogInfo("dropped at " + Text(position), gameObject().name());
 }
 
 bool ObjectSpawner::Lay(Engine::Vec3 position) {
@@ -188,6 +201,7 @@ void ObjectSpawner::Return() {
         collectible->OnReturn();
     }
     if (IsServer()) StopAllRoutines();
+    if (IsServer()) Engine::LogInfo(captured ? "captured, home again" : "home again", gameObject().name());
     if (!captured) return;
     ++tally_.captures;
     ++tally_.capturesBy[capturingTeam];
