@@ -9,9 +9,8 @@
 #include "engine/app/PresentationComponents.h"
 #include "engine/nav/NavComponents.h"
 #include "engine/nav/NavMesh.h"
+#include "engine/net/NetworkComponents.h"
 #include "engine/net/NetworkManager.h"
-#include "engine/net/NetworkObject.h"
-#include "engine/net/NetworkTransform.h"
 #include "engine/net/RelayTransport.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -36,29 +35,13 @@
 #include "game/ui/DesktopInput.h"
 #include "game/ui/GUILabelFromText.h"
 #include "game/ui/UIJoystick.h"
-#include "matchmaking/Matchmaker.h"
+#include "matchmaking/MatchmakingComponents.h"
 #include "net/lan/NetworkDiscovery.h"
 #include "net/registry/BackupRegistry.h"
 
 namespace Ruckmoor {
 
 namespace {
-void RegisterNetworkLoaders() {
-    Engine::ComponentFactory::Register("NetworkObject", [](Engine::SceneObject& obj, const nlohmann::json&,
-                                                           Engine::SceneLoadContext&) {
-        obj.AddComponent<Engine::NetworkObject>();
-    });
-    Engine::ComponentFactory::Register("NetworkTransform", [](Engine::SceneObject& obj, const nlohmann::json& j,
-                                                              Engine::SceneLoadContext&) {
-        obj.AddComponent<Engine::NetworkTransform>().sendRate = Engine::ReadFloat(j, "sendRate", 30);
-    });
-    // the client's own settings (host, port, time-outs) come from the device's settings
-    Engine::ComponentFactory::Register("Matchmaker", [](Engine::SceneObject& obj, const nlohmann::json&,
-                                                        Engine::SceneLoadContext&) {
-        obj.AddComponent<Pairwell::Matchmaker>();
-    });
-}
-
 // audio, effects, billboards and the follow camera, with the templates they pool
 void RegisterPresentationTypes() {
     for (const Engine::Template* t : {&OneShotAudioTemplate(), &MuzzleFlashTemplate(), &HitSparksTemplate(), &ExplosionTemplate()})
@@ -86,7 +69,8 @@ void RegisterGameTypes() {
         Engine::RegisterPresentationComponents();
         Engine::RegisterPhysicsComponents();
         Engine::RegisterNavComponents();
-        RegisterNetworkLoaders();
+        Engine::RegisterNetworkComponents();
+        Pairwell::RegisterMatchmakingComponents();
         Engine::TemplateRegistry::Register(SoldierTemplate());
         for (const Engine::Template* bullet : BulletTemplates()) Engine::TemplateRegistry::Register(*bullet);
         Engine::Layers::SetName(kBulletLayer, "Bullet");

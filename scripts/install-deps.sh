@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libenet-dev libbullet-dev librecast-dev libsdl2-dev libgl1-mesa-dev libgl1-mesa-dri
+  libgles-dev libegl-dev libegl-mesa0
   libimgui-dev libopenal-dev libasio-dev libcurl4-openssl-dev libcpp-httplib-dev
   libpugixml-dev nettle-dev nlohmann-json3-dev libglm-dev libspdlog-dev libfmt-dev
   libcli11-dev libstb-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth fonts-dejavu-core

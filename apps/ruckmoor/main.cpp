@@ -14,6 +14,7 @@
 #include "engine/core/Prefs.h"
 #include "engine/net/NetworkManager.h"
 #include "game/GameSetup.h"
+#include "game/core/Enums.h"
 #include "game/core/NetworkManagerCustom.h"
 #include "game/core/PrefsKeys.h"
 #include "game/presentation/AudioManager.h"
@@ -32,6 +33,9 @@ std::optional<Engine::LogLevel> ParseLogLevel(const std::string& text) {
 }
 
 void OnSignal(int) { Ruckmoor::RequestStop(); }
+
+/// Renders through OpenGL ES 3.0 instead of OpenGL 3.3 (the flag --gles sets it for one run).
+constexpr const char* kGlesSetting = "render.gles";
 
 // Longest wait of an Online start from the command line for the menu's first answers (the
 // matchmaking connection, the backup host) [Units: s of real time].
@@ -117,6 +121,7 @@ int main(int argc, char** argv) {
     std::string assets = RUCKMOOR_DEFAULT_ASSETS;
     std::string screenshot, inputScript;
     int width = 1280, height = 720;
+    bool gles = false;
     bool debugOverlay = false;
 
     app.add_flag("--headless", headless, "Run without window, audio or input");
@@ -144,13 +149,14 @@ int main(int argc, char** argv) {
     });
     app.add_option("--name", match.name, "Player name (stored)");
     app.add_option("--game-mode", match.gameMode, "Game mode to host (stored): TDM or CTF")
-        ->check(CLI::IsMember({"TDM", "CTF"}));
+        ->check([](const std::string& v) { return Ruckmoor::ParseGameMode(v) ? std::string() : std::string("unknown game mode"); });
     app.add_option("--port", match.port, "Port a host listens on")->check(CLI::Range(0, 65535));
     app.add_option("--scene", match.scene, "Match scene a host loads (a name of the build list) instead of a random one");
     app.add_option("--report", match.report, "Write a JSON summary of the session and match here at exit");
     app.add_option("--screenshot", screenshot, "Write the last frame of a windowed run as PNG (with --frames or --seconds)");
     app.add_option("--width", width, "Window width, or the screen width of a headless run")->check(CLI::Range(64, 8192));
     app.add_option("--height", height, "Window height, or the screen height of a headless run")->check(CLI::Range(64, 8192));
+    app.add_flag("--gles", gles, "Render through an OpenGL ES 3.0 context, as phones do (setting render.gles)");
     app.add_flag("--debug-overlay", debugOverlay, "Show the box of collected debug messages");
     app.add_option("--input-script", inputScript, "Replay this script of timed input against game time");
     CLI11_PARSE(app, argc, argv);
@@ -188,6 +194,7 @@ int main(int argc, char** argv) {
     presentationConfig.headless = headless;
     presentationConfig.window.width = presentationConfig.headlessWidth = width;
     presentationConfig.window.height = presentationConfig.headlessHeight = height;
+    presentationConfig.window.gles = gles || device.settings.GetBool(kGlesSetting, false);
     Engine::Presentation& presentation = Engine::Presentation::Install(device, presentationConfig);
     if (!screenshot.empty() && !presentation.windowed()) {
         device.log.Error("--screenshot: no window could be opened");

@@ -11,6 +11,7 @@
 #include "engine/audio/OpenAlBackend.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GlRenderer.h"
+#include "engine/render/GlShaders.h"
 #include "engine/render/Screen.h"
 #include "engine/render/Screenshot.h"
 #include "engine/ui/Canvas.h"
@@ -42,6 +43,7 @@ Presentation::Presentation(Device& device, const PresentationConfig& config) : d
     }
     try {
         renderer_ = std::make_unique<GlRenderer>();
+        device.log.Info("Renderer: " + GlRenderer::ContextVersion());
     } catch (const std::exception& e) {
         device.log.Error(std::string("Renderer: ") + e.what() + "; running headless");
         window_.reset();
@@ -49,7 +51,7 @@ Presentation::Presentation(Device& device, const PresentationConfig& config) : d
         return;
     }
     gui_->MakeCurrent();
-    imguiBackend_ = ImGui_ImplOpenGL3_Init("#version 330");
+    imguiBackend_ = ImGui_ImplOpenGL3_Init(GlShaders::VersionLine());
     SetLinkHandler(device, [](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; });
     controllers_ = std::make_unique<GameControllers>();
     UpdateScreenSize();

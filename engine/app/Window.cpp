@@ -11,9 +11,10 @@ std::unique_ptr<Window> Window::Create(const WindowConfig& config) {
         LogError(std::string("Window: no video: ") + SDL_GetError());
         return nullptr;
     }
+    // set before the window exists: SDL picks the GL library (GLX or EGL) when it creates it
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, config.gles ? 0 : 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, config.gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_Window* window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
@@ -25,7 +26,7 @@ std::unique_ptr<Window> Window::Create(const WindowConfig& config) {
     }
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (!context) {
-        LogError(std::string("Window: no OpenGL 3.3 context: ") + SDL_GetError());
+        LogError(std::string("Window: no ") + (config.gles ? "OpenGL ES 3.0" : "OpenGL 3.3") + " context: " + SDL_GetError());
         SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;

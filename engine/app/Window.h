@@ -1,6 +1,7 @@
 #pragma once
-// The SDL2 window with an OpenGL 3.3 core context. Creation fails (returns null, logged) when
-// there is no display, so callers can fall back to headless.
+// The SDL2 window with an OpenGL 3.3 core context, or an OpenGL ES 3.0 one (the phones' API, which
+// the renderer also speaks). Creation fails (returns null, logged) when there is no display or no
+// such context, so callers can fall back to headless.
 #include <memory>
 #include <string>
 
@@ -15,6 +16,7 @@ struct WindowConfig {
     int width = 1280;   ///< [Units: px] a phone held sideways
     int height = 720;
     bool vsync = true;
+    bool gles = false;  ///< an OpenGL ES 3.0 context instead of OpenGL 3.3 core
 };
 
 class Window {

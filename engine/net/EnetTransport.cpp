@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 #include <enet/enet.h>
@@ -14,6 +15,10 @@ namespace Engine {
 namespace {
 
 constexpr uint32_t kIpUdpHeaderBytes = 28;
+/// What a transport sends its own socket to mark the end of what has arrived (see Poll).
+/// magic "RKEA", then the uint32 number of the Poll that sent it (little-endian)
+constexpr uint8_t kEndMarkerMagic[] = {'R', 'K', 'E', 'A'};
+constexpr size_t kEndMarkerSize = 8;
 
 void InitialiseEnetOnce() {
     static std::once_flag once;
@@ -24,9 +29,9 @@ void InitialiseEnetOnce() {
 }
 
 // ENet's host has no user pointer; the intercept finds its transport here (main thread only).
-std::unordered_map<ENetHost*, uint32_t*>& LargestDatagramSlots() {
-    static std::unordered_map<ENetHost*, uint32_t*> slots;
-    return slots;
+std::unordered_map<ENetHost*, EnetTransport*>& TransportsByHost() {
+    static std::unordered_map<ENetHost*, EnetTransport*> transports;
+    return transports;
 }
 
 PeerId PeerIdOf(ENetPeer* peer) { return static_cast<PeerId>(reinterpret_cast<uintptr_t>(peer->data)); }
@@ -73,7 +78,8 @@ bool EnetTransport::StartServer() {
     host_->mtu = config_.mtu;
     host_->maximumPacketSize = config_.maxPacketSize;
     host_->intercept = &EnetTransport::Intercept;
-    LargestDatagramSlots()[host_] = &largestDatagram_;
+    TransportsByHost()[host_] = this;
+    PrepareEndMarker();
     return true;
 }
 
@@ -94,7 +100,8 @@ bool EnetTransport::StartClient() {
     host_->mtu = config_.mtu;
     host_->maximumPacketSize = config_.maxPacketSize;
     host_->intercept = &EnetTransport::Intercept;
-    LargestDatagramSlots()[host_] = &largestDatagram_;
+    TransportsByHost()[host_] = this;
+    PrepareEndMarker();
     server_ = enet_host_connect(host_, &address, kChannelCount, config_.handshakeData);
     if (!server_) {
         DestroyHost();
@@ -128,8 +135,12 @@ void EnetTransport::Poll(double realTime, std::vector<TransportEvent>& out) {
             return;
         }
     }
+    // ENet acknowledges what it receives in the same call, in datagrams of their own. Reading up to
+    // a marker this transport sent its own socket ends that call before its sending pass, so the
+    // acknowledgements wait in their peers' queues and leave with the frame's data in Flush.
+    SendEndMarker();
     ENetEvent ev;
-    while (host_ && enet_host_service(host_, &ev, 0) > 0) {
+    while (host_ && NextEvent(ev)) {
         switch (ev.type) {
             case ENET_EVENT_TYPE_CONNECT:
                 ConfigurePeer(ev.peer);
@@ -171,6 +182,12 @@ void EnetTransport::Poll(double realTime, std::vector<TransportEvent>& out) {
                 break;
         }
     }
+}
+
+bool EnetTransport::NextEvent(ENetEvent& ev) {
+    if (enet_host_check_events(host_, &ev) > 0) return true;  // read already, not yet handed out
+    if (endMarkerSeen_ || enet_host_service(host_, &ev, 0) <= 0) return false;
+    return !endMarkerSeen_ || NextEvent(ev);  // the marker's own event is none: take what came before it
 }
 
 void EnetTransport::EndClientConnection(DisconnectReason reason, std::vector<TransportEvent>& out) {
@@ -254,7 +271,7 @@ void EnetTransport::CloseNow() {
 void EnetTransport::DestroyHost() {
     if (!host_) return;
     closedStats_ = stats();
-    LargestDatagramSlots().erase(host_);
+    TransportsByHost().erase(host_);
     enet_host_destroy(host_);
     host_ = nullptr;
 }
@@ -265,9 +282,11 @@ TransportStats EnetTransport::stats() const {
     if (!host_) return closedStats_;
     TransportStats s = closedStats_;
     s.bytesSent += host_->totalSentData + uint64_t(host_->totalSentPackets) * kIpUdpHeaderBytes;
-    s.bytesReceived += host_->totalReceivedData + uint64_t(host_->totalReceivedPackets) * kIpUdpHeaderBytes;
+    // the end markers never left this machine: they are no traffic
+    const uint64_t received = host_->totalReceivedPackets - markersReceived_;
+    s.bytesReceived += host_->totalReceivedData - markersReceived_ * kEndMarkerSize + received * kIpUdpHeaderBytes;
     s.datagramsSent += host_->totalSentPackets;
-    s.datagramsReceived += host_->totalReceivedPackets;
+    s.datagramsReceived += received;
     s.largestDatagramReceived = std::max(s.largestDatagramReceived, largestDatagram_);
     return s;
 }
@@ -277,12 +296,57 @@ size_t EnetTransport::unreliablePayloadLimit() const { return config_.mtu - 32; 
 
 void EnetTransport::AdvanceClock(uint32_t milliseconds) { enet_time_set(enet_time_get() + milliseconds); }
 
-int EnetTransport::Intercept(ENetHost* host, ENetEvent*) {
-    auto& slots = LargestDatagramSlots();
-    auto it = slots.find(host);
-    if (it != slots.end() && host->receivedDataLength > *it->second)
-        *it->second = static_cast<uint32_t>(host->receivedDataLength);
+int EnetTransport::Intercept(ENetHost* host, ENetEvent* event) {
+    auto& transports = TransportsByHost();
+    auto it = transports.find(host);
+    if (it == transports.end()) return 0;
+    EnetTransport& t = *it->second;
+    if (t.IsEndMarker(host->receivedData, host->receivedDataLength, host->receivedAddress)) {
+        ++t.markersReceived_;
+        uint32_t number = 0;
+        for (size_t i = 0; i < 4; ++i) number |= uint32_t(host->receivedData[4 + i]) << (8 * i);
+        // a marker left from an earlier Poll is skipped; this Poll's ends the reading
+        if (number != t.markerNumber_ || t.closing_ || !event) return 1;
+        t.endMarkerSeen_ = true;
+        event->type = ENET_EVENT_TYPE_RECEIVE;  // any event ends ENet's service call here
+        event->peer = nullptr;
+        event->packet = nullptr;
+        return 1;
+    }
+    t.largestDatagram_ = std::max(t.largestDatagram_, static_cast<uint32_t>(host->receivedDataLength));
     return 0;
+}
+
+void EnetTransport::PrepareEndMarker() {
+    markerTo_.reset();
+    markersReceived_ = 0;
+    ENetAddress own{};
+    // a client's socket gets its port on its first send; the marker needs it before
+    if (!isServer_) {
+        ENetAddress any{ENET_HOST_ANY, 0};
+        enet_socket_bind(host_->socket, &any);
+    }
+    if (enet_socket_get_address(host_->socket, &own) != 0 || own.port == 0) return;
+    if (own.host == ENET_HOST_ANY && enet_address_set_host_ip(&own, "127.0.0.1") != 0) return;
+    markerTo_ = std::make_unique<ENetAddress>(own);
+}
+
+bool EnetTransport::IsEndMarker(const uint8_t* data, size_t size, const ENetAddress& from) const {
+    return markerTo_ && size == kEndMarkerSize && from.port == markerTo_->port && from.host == markerTo_->host &&
+           std::memcmp(data, kEndMarkerMagic, sizeof kEndMarkerMagic) == 0;
+}
+
+void EnetTransport::SendEndMarker() {
+    endMarkerSeen_ = false;
+    if (!markerTo_) return;
+    ++markerNumber_;
+    uint8_t marker[kEndMarkerSize];
+    std::memcpy(marker, kEndMarkerMagic, sizeof kEndMarkerMagic);
+    for (size_t i = 0; i < 4; ++i) marker[4 + i] = static_cast<uint8_t>(markerNumber_ >> (8 * i));
+    ENetBuffer buffer{};
+    buffer.data = marker;
+    buffer.dataLength = sizeof marker;
+    enet_socket_send(host_->socket, markerTo_.get(), &buffer, 1);
 }
 
 }  // namespace Engine

@@ -1,6 +1,8 @@
 #pragma once
 // The ENet transport: one UDP socket, channel 0 reliable and ordered, channel 1 unreliable and
-// sequenced. Polled once a frame; nothing runs on other threads.
+// sequenced. Polled once a frame; nothing runs on other threads. Poll receives; the
+// acknowledgements of what it received wait and leave with the frame's own data in Flush, so a
+// client steering a soldier sends one datagram per state instead of two.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,6 +13,7 @@
 struct _ENetHost;
 struct _ENetPeer;
 struct _ENetEvent;
+struct _ENetAddress;
 
 namespace Engine {
 
@@ -66,6 +69,12 @@ protected:
 
 private:
     void ConfigurePeer(_ENetPeer* peer);
+    /// The next event of this Poll, or false when everything up to its marker was handed out.
+    bool NextEvent(_ENetEvent& event);
+    /// Poll reads up to a marker datagram it sends its own socket (see Poll).
+    void PrepareEndMarker();
+    void SendEndMarker();
+    bool IsEndMarker(const uint8_t* data, size_t size, const _ENetAddress& from) const;
     void EndClientConnection(DisconnectReason reason, std::vector<TransportEvent>& out);
     void DestroyHost();
     void PollClosing(double realTime);
@@ -83,6 +92,10 @@ private:
     bool connected_ = false;
     double connectStarted_ = -1;
     uint32_t largestDatagram_ = 0;
+    std::unique_ptr<_ENetAddress> markerTo_;  ///< this transport's own socket, when it has an address
+    uint32_t markerNumber_ = 0;
+    bool endMarkerSeen_ = false;
+    uint64_t markersReceived_ = 0;  ///< by the current host
     bool closing_ = false;
     double closeDeadline_ = -1;
     TransportStats closedStats_;  ///< counters of hosts already destroyed

@@ -63,8 +63,9 @@ void MergeTransformState(TransformState& into, const TransformState& newer) {
 }
 
 void WriteTransformState(WireWriter& w, const TransformState& s) {
+    const bool unitScale = s.has(TransformState::Scale) && s.scale == Vec3(1);
     WriteVarint(w, s.objectId);
-    w.Le(s.flags);
+    w.Le(unitScale ? static_cast<uint8_t>((s.flags & ~TransformState::Scale) | TransformState::UnitScale) : s.flags);
     if (s.has(TransformState::FullPos)) {
         WireWrite(w, s.position);
     } else {
@@ -77,15 +78,15 @@ void WriteTransformState(WireWriter& w, const TransformState& s) {
         const float yaw = PureYaw(s.rotation).value_or(0.0f);
         w.Le(static_cast<uint16_t>(std::lround(yaw / 360.0f * 65536.0f) & 0xFFFF));
     }
-    if (s.has(TransformState::Scale)) WireWrite(w, s.scale);
+    if (s.has(TransformState::Scale) && !unitScale) WireWrite(w, s.scale);
 }
 
 bool ReadTransformState(WireReader& r, TransformState& s) {
     if (!ReadVarint(r, s.objectId) || !r.Le(s.flags)) return false;
-    if (s.flags & 0x80) return r.Fail();
     const bool full = s.has(TransformState::FullPos);
     if (full && (s.has(TransformState::XZ) || s.has(TransformState::Y))) return r.Fail();
     if (s.has(TransformState::Yaw) && s.has(TransformState::FullRot)) return r.Fail();
+    if (s.has(TransformState::UnitScale) && s.has(TransformState::Scale)) return r.Fail();
     if (full) {
         if (!WireRead(r, s.position)) return false;
         if (!std::isfinite(s.position.x) || !std::isfinite(s.position.y) || !std::isfinite(s.position.z)) return r.Fail();
@@ -106,7 +107,10 @@ bool ReadTransformState(WireReader& r, TransformState& s) {
         const float half = glm::radians(static_cast<float>(yaw) * 360.0f / 65536.0f) * 0.5f;
         s.rotation = Quat(std::cos(half), 0, std::sin(half), 0);
     }
-    if (s.has(TransformState::Scale)) {
+    if (s.has(TransformState::UnitScale)) {
+        s.flags = static_cast<uint8_t>((s.flags & ~TransformState::UnitScale) | TransformState::Scale);
+        s.scale = Vec3(1);
+    } else if (s.has(TransformState::Scale)) {
         if (!WireRead(r, s.scale)) return false;
         if (!std::isfinite(s.scale.x) || !std::isfinite(s.scale.y) || !std::isfinite(s.scale.z)) return r.Fail();
     }

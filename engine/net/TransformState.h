@@ -9,6 +9,7 @@
 //   Yaw:    uint16 yaw            [Units: 360/65536 degrees] for rotations about +y only
 //   FullRot: float x, y, z, w
 //   Scale:  float x, y, z
+//   UnitScale: nothing (a scale of exactly 1, 1, 1: the common case, repeated in every keyframe)
 // Parts that are absent keep the receiver's last value, so a state carries only what moved.
 #include <cstdint>
 #include <optional>
@@ -27,6 +28,7 @@ struct TransformState {
         FullRot = 1 << 4,
         Scale = 1 << 5,
         Teleport = 1 << 6,
+        UnitScale = 1 << 7,  ///< on the wire only: readers see Scale with a scale of one
     };
     uint64_t objectId = 0;
     uint8_t flags = 0;

@@ -6,6 +6,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/PhysicsWorldImpl.h"
+#include "engine/physics/SegmentCast.h"
 
 namespace Engine {
 
@@ -52,7 +53,45 @@ public:
 };
 
 using ClosestSweep = Filtered<btCollisionWorld::ClosestConvexResultCallback>;
-using ClosestRay = Filtered<btCollisionWorld::ClosestRayResultCallback>;
+
+/// The broadphase walks the colliders whose boxes the segment crosses; each is tested exactly in
+/// its own frame, and the earliest entry wins (equal ones: the collider made first).
+class ClosestSegmentEntry : public btBroadphaseRayCallback {
+public:
+    ClosestSegmentEntry(const PhysicsWorld::Impl& impl, LayerMask mask, QueryTriggers triggers, Vec3 from, Vec3 delta)
+        : impl_(impl), mask_(mask), triggers_(triggers), from_(ToBt(from)), delta_(ToBt(delta)) {
+        const btVector3 dir = delta_.normalized();
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0;
+        }
+        m_lambda_max = dir.dot(delta_);
+    }
+    bool process(const btBroadphaseProxy* proxy) override {
+        const ColliderEntry* e = FromProxy(proxy);
+        if (!e || !impl_.Accepts(*e, mask_, triggers_)) return true;
+        const btTransform& pose = e->object.getWorldTransform();
+        const btMatrix3x3 toLocal = pose.getBasis().transpose();
+        const auto entry = SegmentEnters(SolidShape(e->dims), FromBt(toLocal * (from_ - pose.getOrigin())),
+                                         FromBt(toLocal * delta_));
+        if (!entry) return true;
+        if (best && (entry->fraction > best->fraction || (entry->fraction == best->fraction && e->id > hit->id)))
+            return true;
+        best = entry;
+        best->normal = FromBt(pose.getBasis() * ToBt(entry->normal));
+        hit = e;
+        return true;
+    }
+
+    std::optional<SegmentEntry> best;  ///< normal in world space
+    const ColliderEntry* hit = nullptr;
+
+private:
+    const PhysicsWorld::Impl& impl_;
+    LayerMask mask_;
+    QueryTriggers triggers_;
+    btVector3 from_, delta_;
+};
 
 /// Bullet's normals face the query already; a degenerate one is turned back against the motion.
 Vec3 FacingNormal(const btVector3& n, Vec3 direction) {
@@ -141,13 +180,10 @@ std::optional<RaycastHit> PhysicsWorld::Linecast(Vec3 from, Vec3 to, LayerMask m
     if (!(len > 0)) return std::nullopt;
     Impl& impl = *impl_;
     impl.SyncForQuery();
-    ClosestRay cb(impl, mask, triggers, ToBt(from), ToBt(to));
-    impl.world.rayTest(ToBt(from), ToBt(to), cb);
-    if (!cb.hasHit()) return std::nullopt;
-    const auto* e = EntryOf(cb.m_collisionObject);
-    if (!e) return std::nullopt;
-    return RaycastHit{FromBt(cb.m_hitPointWorld), FacingNormal(cb.m_hitNormalWorld, delta / len),
-                      cb.m_closestHitFraction * len, e->collider};
+    ClosestSegmentEntry cb(impl, mask, triggers, from, delta);
+    impl.broadphase.rayTest(ToBt(from), ToBt(to), cb);
+    if (!cb.hit) return std::nullopt;
+    return RaycastHit{from + delta * cb.best->fraction, cb.best->normal, cb.best->fraction * len, cb.hit->collider};
 }
 
 std::optional<RaycastHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask,

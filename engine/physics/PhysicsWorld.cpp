@@ -17,20 +17,26 @@ constexpr float kMargin = 0.04f;
 constexpr float kMinDimension = 1e-4f;
 }  // namespace
 
-std::unique_ptr<btConvexShape> MakeBulletShape(const ColliderShape& s) {
+ColliderShape SolidShape(const ColliderShape& s) {
+    ColliderShape out = s;
+    out.halfExtents = glm::max(s.halfExtents, Vec3(kMinDimension));
+    out.radius = std::max(s.radius, kMinDimension);
+    out.height = std::max(s.height, 2 * out.radius);
+    return out;
+}
+
+std::unique_ptr<btConvexShape> MakeBulletShape(const ColliderShape& shape) {
+    const ColliderShape s = SolidShape(shape);
     switch (s.kind) {
         case ColliderShape::Kind::Box: {
-            const Vec3 h = glm::max(s.halfExtents, Vec3(kMinDimension));
-            auto box = std::make_unique<btBoxShape>(ToBt(h));
-            box->setMargin(std::min(kMargin, std::min({h.x, h.y, h.z})));
+            auto box = std::make_unique<btBoxShape>(ToBt(s.halfExtents));
+            box->setMargin(std::min(kMargin, std::min({s.halfExtents.x, s.halfExtents.y, s.halfExtents.z})));
             return box;
         }
         case ColliderShape::Kind::Sphere:
-            return std::make_unique<btSphereShape>(std::max(s.radius, kMinDimension));
-        case ColliderShape::Kind::Capsule: {
-            const float r = std::max(s.radius, kMinDimension);
-            return std::make_unique<btCapsuleShape>(r, std::max(0.0f, s.height - 2 * r));
-        }
+            return std::make_unique<btSphereShape>(s.radius);
+        case ColliderShape::Kind::Capsule:
+            return std::make_unique<btCapsuleShape>(s.radius, s.height - 2 * s.radius);
     }
     return nullptr;
 }

@@ -102,6 +102,8 @@ struct PhysicsWorld::Impl {
     }
 };
 
+/// The shape as the world uses it: no dimension below a tenth of a millimetre.
+ColliderShape SolidShape(const ColliderShape& s);
 std::unique_ptr<btConvexShape> MakeBulletShape(const ColliderShape& s);
 
 }  // namespace Engine

@@ -149,6 +149,12 @@ void GlRenderer::DrawBillboards(Device& device, const Camera& camera) {
     glDisable(GL_BLEND);
 }
 
+std::string GlRenderer::ContextVersion() {
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    if (!version) return "OpenGL (no version)";
+    return GlShaders::ContextIsEs() ? version : std::string("OpenGL ") + version;
+}
+
 uint32_t GlRenderer::TextureId(const TexturePtr& texture) {
     if (!texture) return 0;
     GpuTexture& gpu = textures_[texture.get()];

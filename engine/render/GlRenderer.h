@@ -1,6 +1,7 @@
 #pragma once
-// Draws one device's world with OpenGL 3.3 core: lit mesh renderers seen by the main camera and
-// the billboards of particle systems. Needs a current GL context for its whole life.
+// Draws one device's world with OpenGL 3.3 core or OpenGL ES 3.0 (the calls it makes are in both):
+// lit mesh renderers seen by the main camera and the billboards of particle systems. Needs a
+// current GL context for its whole life.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -27,6 +28,9 @@ public:
     void RenderWorld(Device& device, const Camera* camera);
     /// The GL name of `texture`, uploaded on first use and again when its version changes.
     uint32_t TextureId(const TexturePtr& texture);
+    /// The API and driver version of the current context ("OpenGL 4.5 (Core Profile) Mesa ...",
+    /// "OpenGL ES 3.2 Mesa ...").
+    static std::string ContextVersion();
     /// Number of mesh renderers drawn by the last RenderWorld (culled ones not counted).
     size_t drawnMeshes() const { return drawnMeshes_; }
 

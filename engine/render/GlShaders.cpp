@@ -4,13 +4,13 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
 namespace Engine::GlShaders {
 
-const char* const kLitVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
+const char* const kLitVertex = R"(layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 uniform mat4 uModel;
 uniform mat4 uViewProjection;
@@ -21,7 +21,7 @@ void main() {
     gl_Position = uViewProjection * uModel * vec4(aPosition, 1.0);
 })";
 
-const char* const kLitFragment = R"(#version 330 core
+const char* const kLitFragment = R"(precision mediump float;
 in vec3 vNormal;
 uniform vec4 uColor;
 uniform vec3 uLightDirection;
@@ -33,8 +33,7 @@ void main() {
     fragColor = vec4(uColor.rgb * (uAmbient + uLightColor * diffuse), uColor.a);
 })";
 
-const char* const kBillboardVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
+const char* const kBillboardVertex = R"(layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec4 aColor;
 uniform mat4 uViewProjection;
 out vec4 vColor;
@@ -43,15 +42,24 @@ void main() {
     gl_Position = uViewProjection * vec4(aPosition, 1.0);
 })";
 
-const char* const kBillboardFragment = R"(#version 330 core
+const char* const kBillboardFragment = R"(precision mediump float;
 in vec4 vColor;
 out vec4 fragColor;
 void main() { fragColor = vColor; })";
 
+bool ContextIsEs() {
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    return version && std::strncmp(version, "OpenGL ES", 9) == 0;
+}
+
+const char* VersionLine() { return ContextIsEs() ? "#version 300 es" : "#version 330 core"; }
+
 namespace {
 GLuint Compile(GLenum kind, const char* source) {
     const GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
+    const std::string text = std::string(VersionLine()) + "\n" + source;
+    const char* full = text.c_str();
+    glShaderSource(shader, 1, &full, nullptr);
     glCompileShader(shader);
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);

@@ -1,5 +1,8 @@
 #pragma once
-// GLSL 330 sources and a compile-and-link helper for the renderer's two programs.
+// The renderer's GLSL sources and a compile-and-link helper. The sources carry no version line:
+// BuildProgram puts the one the current context speaks in front ("#version 330 core" for
+// OpenGL 3.3, "#version 300 es" for OpenGL ES 3.0), so one text serves desktops and phones.
+// Fragment sources declare their float precision, which ES requires and desktop GLSL ignores.
 #include <cstdint>
 
 namespace Engine::GlShaders {
@@ -8,6 +11,11 @@ extern const char* const kLitVertex;
 extern const char* const kLitFragment;
 extern const char* const kBillboardVertex;
 extern const char* const kBillboardFragment;
+
+/// Whether the current context is OpenGL ES (asked of the driver, once per context is enough).
+bool ContextIsEs();
+/// The GLSL version line of the current context, without the line break.
+const char* VersionLine();
 
 /// Links a program from the two sources; throws std::runtime_error with the driver's log.
 uint32_t BuildProgram(const char* vertex, const char* fragment);

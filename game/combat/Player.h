@@ -111,6 +111,8 @@ public:
     void Update() override;
 
 private:
+    static bool MatchOver();
+    /// Alive, and the match goes on: joystick and key events do nothing otherwise.
     bool CanAct() const;
     /// The main camera's follower follows the turret.
     void BindCamera();

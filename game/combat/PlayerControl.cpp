@@ -22,12 +22,13 @@
 
 namespace Ruckmoor {
 
-bool Player::CanAct() const {
-    if (!IsAlive()) return false;
+bool Player::MatchOver() {
     const GameManager* match = GameManager::GetInstance();
     // the score list arrives with the match manager's spawn; until then no team can have won
-    return !(match && match->score.Count() >= static_cast<int>(match->teams.size()) && match->IsGameOver());
+    return match && match->score.Count() >= static_cast<int>(match->teams.size()) && match->IsGameOver();
 }
+
+bool Player::CanAct() const { return IsAlive() && !MatchOver(); }
 
 void Player::BindControls() {
     const GameManager* match = GameManager::GetInstance();

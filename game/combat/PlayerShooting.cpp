@@ -14,7 +14,6 @@
 #include "game/combat/Player.h"
 #include "game/combat/ShotPosition.h"
 #include "game/combat/SoldierStates.h"
-#include "game/core/GameManager.h"
 #include "game/presentation/AudioManager.h"
 #include "game/presentation/PoolManager.h"
 
@@ -56,9 +55,7 @@ void Player::Shoot(Engine::Vec2) {
 
 const char* Player::ShotRefusal() const {
     if (!IsAlive()) return "the shooter is dead";
-    const GameManager* match = GameManager::GetInstance();
-    if (match && match->score.Count() >= static_cast<int>(match->teams.size()) && match->IsGameOver())
-        return "the match is over";
+    if (MatchOver()) return "the match is over";
     if (!serverFire_.Allows(device().time.time)) return "it comes sooner than the weapon fires";
     return nullptr;
 }

@@ -10,7 +10,7 @@
 #include "engine/net/NetComponent.h"
 #include "engine/net/RemoteCall.h"
 #include "engine/net/ReplicatedList.h"
-#include "game/core/CollectibleStateWire.h"
+#include "game/core/CollectibleState.h"
 #include "game/core/Enums.h"
 #include "game/core/Team.h"
 

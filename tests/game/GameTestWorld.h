@@ -3,39 +3,36 @@
 // assets/) in one process over loopback, stepped frame by frame with a fixed frame time.
 #include <filesystem>
 #include <functional>
-#include <set>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/Device.h"
 #include "engine/net/NetworkManager.h"
-#include "engine/net/RelayTransport.h"
 #include "game/GameSetup.h"
 #include "game/combat/Player.h"
 #include "game/core/GameManager.h"
 #include "game/core/NetworkManagerCustom.h"
 #include "game/core/PrefsKeys.h"
 #include "game/ui/MenuDefaults.h"
+#include "tests/engine/net/SteppedWorld.h"
 
 namespace Ruckmoor::Testing {
 
-class GameTestWorld {
+class GameTestWorld : public Engine::Testing::SteppedWorld {
 public:
     static constexpr float kDt = 1.0f / 30.0f;
 
     /// `configure` runs on every device (index 0 is the host) before its menu scene loads.
     explicit GameTestWorld(int clients, uint64_t seed = 7,
-                           const std::function<void(Engine::Device&, int)>& configure = {}) {
+                           const std::function<void(Engine::Device&, int)>& configure = {})
+        : SteppedWorld(kDt, 600) {
         RegisterGameTypes();
         for (int i = 0; i <= clients; ++i) {
-            Engine::DeviceConfig config{.name = i == 0 ? "host" : "client" + std::to_string(i),
-                                        .seed = seed + static_cast<uint64_t>(i),
-                                        .manualRealTime = true,
-                                        .assetRoot = RUCKMOOR_ASSETS,
-                                        .stderrLevel = std::nullopt};
-            auto& d = *devices_.emplace_back(std::make_unique<Engine::Device>(config));
-            logs_.push_back(d.log.Capture());
+            auto& d = AddDevice(Engine::DeviceConfig{.name = i == 0 ? "host" : "client" + std::to_string(i),
+                                                     .seed = seed + static_cast<uint64_t>(i),
+                                                     .manualRealTime = true,
+                                                     .assetRoot = RUCKMOOR_ASSETS,
+                                                     .stderrLevel = std::nullopt});
             d.settings.Set("net.port", 0);
             d.settings.Set("net.listenAddress", "127.0.0.1");
             d.settings.Set("net.advertiseAddress", "127.0.0.1");
@@ -45,41 +42,8 @@ public:
             Boot(d, i == 0 ? "Host" : "Player" + std::to_string(i));
         }
     }
-    ~GameTestWorld() {
-        for (auto& d : devices_) {
-            Engine::Device::Scope scope(*d);
-            if (auto* n = d->FindService<Engine::NetworkManager>(); n && n->IsListening()) n->Shutdown(true), d->RunFrame(kDt);
-        }
-    }
 
-    Engine::Device& host() { return *devices_[0]; }
-    Engine::Device& client(int i) { return *devices_.at(static_cast<size_t>(i) + 1); }
-    Engine::Device& device(int i) { return *devices_.at(static_cast<size_t>(i)); }
-    Engine::CaptureSink& log(int i) { return *logs_.at(static_cast<size_t>(i)); }
-    static Engine::NetworkManager& Net(Engine::Device& d) { return *d.FindService<Engine::NetworkManager>(); }
     uint16_t port() { return Net(host()).transport()->boundPort(); }
-
-    /// Runs `fn` with `d` current.
-    template <class Fn>
-    static auto On(Engine::Device& d, Fn&& fn) {
-        Engine::Device::Scope scope(d);
-        return fn();
-    }
-
-    void Step(int frames = 1) {
-        for (int f = 0; f < frames; ++f)
-            for (auto& d : devices_)
-                if (!stopped_.count(d.get())) d->RunFrame(kDt);
-    }
-    bool StepUntil(const std::function<bool()>& done, int maxFrames = 600) {
-        for (int f = 0; f < maxFrames; ++f) {
-            if (done()) return true;
-            Step();
-        }
-        return done();
-    }
-    /// Stops stepping a device (a machine that went away without a word).
-    void Freeze(Engine::Device& d) { stopped_.insert(&d); }
 
     void HostOffline() {
         On(host(), [] { NetworkManagerCustom::StartMatch(NetworkMode::Offline); });
@@ -119,10 +83,6 @@ private:
         WriteMissingPreferenceDefaults(d.prefs, d.random);
         d.prefs.SetString(PrefsKeys::playerName, name);
     }
-
-    std::vector<std::unique_ptr<Engine::Device>> devices_;
-    std::vector<std::shared_ptr<Engine::CaptureSink>> logs_;
-    std::set<Engine::Device*> stopped_;
 };
 
 }  // namespace Ruckmoor::Testing

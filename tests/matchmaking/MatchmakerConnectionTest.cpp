@@ -241,15 +241,16 @@ TEST(MatchmakerConnect, RetryWaitsCountRealTimeAndTheFirstFailureIsAnOutcome) {
     client.device.time.timeScale = 10;
     EXPECT_FALSE(client.matchmaker->HasConnectOutcome());
     const std::string final = "Pairwell: Final failed to connect to the matchmaking server. Is it running?";
-    float firstFailureAt = -1;
+    // the lookup and the refusal arrive during zero-length frames: no real time passes while the
+    // sockets answer, however long a busy machine takes
+    client.device.RunFrame(0.01f);
+    ASSERT_TRUE(client.Pump([&] { return client.matchmaker->HasConnectOutcome(); }));
+    const float firstFailureAt = client.device.time.realtimeSinceStartup;
     for (int i = 0; i < 400 && !client.log->Contains(Engine::LogLevel::Error, final); ++i) {
         client.device.RunFrame(0.01f);
         client.Pump([&] { return false; }, 20);
-        if (firstFailureAt < 0 && client.matchmaker->HasConnectOutcome())
-            firstFailureAt = client.device.time.realtimeSinceStartup;
     }
     ASSERT_TRUE(client.log->Contains(Engine::LogLevel::Error, final));
-    EXPECT_GE(firstFailureAt, 0.0f);
     EXPECT_LT(firstFailureAt, 0.1f);  // the refusal itself, not the end of the run
     // five waits of 0.2 s of real time, whatever the game clock did meanwhile
     EXPECT_GE(client.device.time.realtimeSinceStartup, 1.0f - 1e-3f);

@@ -1,7 +1,9 @@
 // The match scenario: a host and 9 clients in one process over loopback, 10 soldiers (one per
 // device) moving and turning all the time, 10 replicated integers each changing once a second.
 // Reported per client from the transports' byte counters (UDP payload plus IPv4/UDP headers):
-//   down_Bps / up_Bps        bytes per second received / sent       (goals: < 4000 / < 1500)
+//   down_Bps / up_Bps        bytes per second received / sent       (goals: <= 4000 / <= 1500)
+//   down_/up_udp_payload_Bps the same without the 28 header bytes of each datagram
+//   down_/up_datagrams_per_s datagrams per second
 //   max_datagram             largest datagram any device received   (goal: <= 1200)
 //   interp_delay_intervals   how far receivers show behind their newest state (goal: <= 2)
 //   lag_behind_owner_intervals  how far a receiver shows behind the owner, network included

@@ -53,6 +53,7 @@ void BM_SphereCast(benchmark::State& state) {
 }
 BENCHMARK(BM_SphereCast)->Unit(benchmark::kMicrosecond);
 
+// target: under 3 us; bots run one line test per enemy per frame
 void BM_Linecast(benchmark::State& state) {
     Arena arena;
     size_t i = 0;

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <string>
 
-#include <stb_image.h>
-
+#include "PngImage.h"
 #include "TestDisplay.h"
 #include "engine/app/Presentation.h"
 #include "engine/core/Device.h"
@@ -21,25 +23,6 @@ using namespace Engine::Testing;
 
 namespace {
 
-struct Png {
-    int w = 0, h = 0;
-    std::vector<uint8_t> px;
-    glm::ivec3 At(Vec2 screen) const {  // screen: bottom-left origin
-        const int x = static_cast<int>(screen.x), y = h - 1 - static_cast<int>(screen.y);
-        const uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 3];
-        return {p[0], p[1], p[2]};
-    }
-};
-
-Png Load(const std::filesystem::path& file) {
-    Png png;
-    int n = 0;
-    unsigned char* data = stbi_load(file.c_str(), &png.w, &png.h, &n, 3);
-    if (data) png.px.assign(data, data + static_cast<size_t>(png.w) * png.h * 3);
-    stbi_image_free(data);
-    return png;
-}
-
 void AddBox(Device& device, const char* name, Vec3 at, glm::vec4 color) {
     auto& obj = device.CreateObject(name);
     obj.transform().SetPosition(at);
@@ -47,68 +30,114 @@ void AddBox(Device& device, const char* name, Vec3 at, glm::vec4 color) {
     obj.AddComponent<MeshRenderer>().material = Material::Create(name, color);
 }
 
-}  // namespace
+/// The test scene (lit boxes on a floor, an image and a half-filled bar) drawn by `device`.
+Camera& BuildScene(Device& device) {
+    auto& cam = device.CreateObject("Main Camera");
+    cam.transform().SetPosition(Vec3(0, 6, -12));
+    cam.transform().LookAt(Vec3(0, 0, 0));
+    Camera& camera = cam.AddComponent<Camera>();
+    camera.backgroundColor = glm::vec4(0, 0, 0, 1);
+    auto& sun = device.CreateObject("Sun");
+    sun.transform().SetRotation(QuatFromEuler(Vec3(50, 30, 0)));
+    sun.AddComponent<Light>();
+    auto& floor = device.CreateObject("Floor");
+    floor.AddComponent<MeshRenderer>().mesh = Mesh::Primitive(PrimitiveType::Plane);
+    AddBox(device, "Red", Vec3(-3, 1, 0), glm::vec4(1, 0, 0, 1));
+    AddBox(device, "Blue", Vec3(3, 1, 0), glm::vec4(0, 0, 1, 1));
+    Canvas& canvas = UiFactory::CreateCanvas(device, "Canvas");
+    UiFactory::CreateImage(canvas.gameObject(), "Badge", UiLayout::At(Vec2(0, 1), Vec2(120, 120), Vec2(20, -20)),
+                           glm::vec4(0, 1, 0, 1));
+    Slider& bar = UiFactory::CreateSlider(canvas.gameObject(), "Health", UiLayout::At(Vec2(1, 1), Vec2(300, 40), Vec2(-20, -20)), 0, 1, 0.5f);
+    bar.fillColor = glm::vec4(1, 1, 0, 1);
+    bar.showHandle = false;
+    return camera;
+}
 
-TEST(Screenshot, RendersLitBoxesAndWidgetsWherePixelsAreExpected) {
-    TestDisplay display(1280, 720);
-    const auto file = std::filesystem::temp_directory_path() / ("ruckmoor_shot_" + std::to_string(getpid()) + ".png");
+struct Shot {
+    PngImage png;
+    std::string renderer;  ///< the context's description the presentation logged
+    Vec2 red, blue, ground;  ///< screen points of the red and blue boxes' front faces and the floor
+};
+
+/// Renders the test scene in a window with an OpenGL 3.3 (or, with `gles`, an OpenGL ES 3.0)
+/// context and reads the frame back; none when no such window could be opened.
+std::optional<Shot> Shoot(TestDisplay& display, bool gles) {
+    const auto file = std::filesystem::temp_directory_path() /
+                      ("ruckmoor_shot_" + std::to_string(getpid()) + (gles ? "_es" : "") + ".png");
     for (int attempt = 0; attempt < 2; ++attempt) {
         Device device(DeviceConfig{.manualRealTime = true, .stderrLevel = LogLevel::Warning});
         Device::Scope scope(device);
+        auto log = device.log.Capture();
         PresentationConfig config;
         config.headless = false;
         config.window.vsync = false;
+        config.window.gles = gles;
         Presentation& presentation = Presentation::Install(device, config);
         if (!presentation.windowed()) {
             if (display.how() != "offscreen") {
                 display.UseOffscreen();
                 continue;
             }
-            GTEST_SKIP() << "no display: neither Xvfb nor SDL's offscreen driver gave an OpenGL 3.3 window";
+            return std::nullopt;
         }
-        auto& cam = device.CreateObject("Main Camera");
-        cam.transform().SetPosition(Vec3(0, 6, -12));
-        cam.transform().LookAt(Vec3(0, 0, 0));
-        Camera& camera = cam.AddComponent<Camera>();
-        camera.backgroundColor = glm::vec4(0, 0, 0, 1);
-        auto& sun = device.CreateObject("Sun");
-        sun.transform().SetRotation(QuatFromEuler(Vec3(50, 30, 0)));
-        sun.AddComponent<Light>();
-        auto& floor = device.CreateObject("Floor");
-        floor.AddComponent<MeshRenderer>().mesh = Mesh::Primitive(PrimitiveType::Plane);
-        AddBox(device, "Red", Vec3(-3, 1, 0), glm::vec4(1, 0, 0, 1));
-        AddBox(device, "Blue", Vec3(3, 1, 0), glm::vec4(0, 0, 1, 1));
-        Canvas& canvas = UiFactory::CreateCanvas(device, "Canvas");
-        UiFactory::CreateImage(canvas.gameObject(), "Badge", UiLayout::At(Vec2(0, 1), Vec2(120, 120), Vec2(20, -20)),
-                               glm::vec4(0, 1, 0, 1));
-        Slider& bar = UiFactory::CreateSlider(canvas.gameObject(), "Health", UiLayout::At(Vec2(1, 1), Vec2(300, 40), Vec2(-20, -20)), 0, 1, 0.5f);
-        bar.fillColor = glm::vec4(1, 1, 0, 1);
-        bar.showHandle = false;
+        Camera& camera = BuildScene(device);
         for (int i = 0; i < 3; ++i) device.RunFrame(1.0f / 60);
         presentation.RequestScreenshot(file);
         device.RunFrame(1.0f / 60);
-        ASSERT_TRUE(presentation.screenshotOk());
-        const Png png = Load(file);
-        ASSERT_EQ(png.w, Screen::Of(device).width) << display.how();
-        ASSERT_EQ(png.h, Screen::Of(device).height);
-
-        const auto red = png.At(Vec2(camera.WorldToScreenPoint(Vec3(-3, 1, -1))));  // the face towards the camera
-        const auto blue = png.At(Vec2(camera.WorldToScreenPoint(Vec3(3, 1, -1))));
-        EXPECT_GT(red.x, 60) << display.how();
-        EXPECT_LT(red.y + red.z, 20);
-        EXPECT_GT(blue.z, 60);
-        EXPECT_LT(blue.x + blue.y, 20);
-        const auto ground = png.At(Vec2(camera.WorldToScreenPoint(Vec3(0, 0, -3))));
-        EXPECT_GT(ground.x, 60);  // lit grey floor
-        EXPECT_NEAR(ground.x, ground.z, 8);
-        EXPECT_EQ(png.At(Vec2(640, 715)), glm::ivec3(0, 0, 0)) << "sky shows the background colour";
-        EXPECT_EQ(png.At(Vec2(80, 720 - 80)), glm::ivec3(0, 255, 0)) << "the badge image, top left";
-        EXPECT_EQ(png.At(Vec2(1280 - 20 - 250, 720 - 40)), glm::ivec3(255, 255, 0)) << "filled half of the bar";
-        const auto empty = png.At(Vec2(1280 - 20 - 50, 720 - 40));
-        EXPECT_LT(empty.x, 60) << "unfilled half of the bar";
+        Shot shot;
+        if (!presentation.screenshotOk()) return shot;
+        shot.png = PngImage::Load(file);
         std::filesystem::remove(file);
-        return;
+        for (const std::string& line : log->Texts(LogLevel::Info))
+            if (line.rfind("Renderer: ", 0) == 0) shot.renderer = line;
+        shot.red = Vec2(camera.WorldToScreenPoint(Vec3(-3, 1, -1)));
+        shot.blue = Vec2(camera.WorldToScreenPoint(Vec3(3, 1, -1)));
+        shot.ground = Vec2(camera.WorldToScreenPoint(Vec3(0, 0, -3)));
+        return shot;
     }
+    return std::nullopt;
+}
+
+void ExpectTestScene(const Shot& shot) {
+    const PngImage& png = shot.png;
+    ASSERT_EQ(png.w, 1280) << shot.renderer;
+    ASSERT_EQ(png.h, 720);
+    const auto red = png.At(shot.red);
+    const auto blue = png.At(shot.blue);
+    EXPECT_GT(red.x, 60) << shot.renderer;
+    EXPECT_LT(red.y + red.z, 20);
+    EXPECT_GT(blue.z, 60);
+    EXPECT_LT(blue.x + blue.y, 20);
+    const auto ground = png.At(shot.ground);
+    EXPECT_GT(ground.x, 60);  // lit grey floor
+    EXPECT_NEAR(ground.x, ground.z, 8);
+    EXPECT_EQ(png.At(Vec2(640, 715)), glm::ivec3(0, 0, 0)) << "sky shows the background colour";
+    EXPECT_EQ(png.At(Vec2(80, 720 - 80)), glm::ivec3(0, 255, 0)) << "the badge image, top left";
+    EXPECT_EQ(png.At(Vec2(1280 - 20 - 250, 720 - 40)), glm::ivec3(255, 255, 0)) << "filled half of the bar";
+    const auto empty = png.At(Vec2(1280 - 20 - 50, 720 - 40));
+    EXPECT_LT(empty.x, 60) << "unfilled half of the bar";
+}
+
+}  // namespace
+
+TEST(Screenshot, RendersLitBoxesAndWidgetsWherePixelsAreExpected) {
+    TestDisplay display(1280, 720);
+    const auto shot = Shoot(display, false);
+    if (!shot) GTEST_SKIP() << "no display: neither Xvfb nor SDL's offscreen driver gave an OpenGL 3.3 window";
+    EXPECT_EQ(shot->renderer.rfind("Renderer: OpenGL ES", 0), std::string::npos) << shot->renderer;
+    ExpectTestScene(*shot);
+}
+
+TEST(Screenshot, AnEsContextDrawsTheSameFrameAsTheDesktopOne) {
+    TestDisplay display(1280, 720);
+    const auto desktop = Shoot(display, false);
+    const auto es = Shoot(display, true);
+    if (!desktop || !es) GTEST_SKIP() << "no display: no OpenGL 3.3 and OpenGL ES 3.0 windows under " << display.how();
+    EXPECT_EQ(es->renderer.rfind("Renderer: OpenGL ES 3", 0), 0u) << es->renderer;
+    ExpectTestScene(*es);
+    ASSERT_EQ(es->png.rgb.size(), desktop->png.rgb.size());
+    const size_t differing = es->png.PixelsDifferingFrom(desktop->png, 2);
+    EXPECT_EQ(differing, 0u) << "pixels that differ between the ES and the desktop frame";
 }
 
 // The display stack leaks a few hundred bytes of its own on the way out (D-Bus inside SDL, and

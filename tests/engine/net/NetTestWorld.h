@@ -10,52 +10,39 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
-#include "engine/core/Device.h"
+#include "SteppedWorld.h"
 #include "engine/net/EnetTransport.h"
-#include "engine/net/NetworkManager.h"
 
 namespace Engine::Testing {
 
-class NetTestWorld {
+class NetTestWorld : public SteppedWorld {
 public:
     using Setup = std::function<void(Device&)>;
     using TransportFactory = std::function<std::unique_ptr<Transport>(EnetTransportConfig)>;
 
     /// `setup` runs on every device before any start (build lists, code scenes).
-    explicit NetTestWorld(int clients, Setup setup = {}, TransportFactory factory = {}) : factory_(std::move(factory)) {
+    explicit NetTestWorld(int clients, Setup setup = {}, TransportFactory factory = {})
+        : SteppedWorld(1.0f / 60.0f, 300), factory_(std::move(factory)) {
         if (!factory_) factory_ = [](EnetTransportConfig c) { return std::make_unique<EnetTransport>(std::move(c)); };
         for (int i = 0; i <= clients; ++i) {
-            auto& d = devices_.emplace_back(std::make_unique<Device>(DeviceConfig{
-                .name = i == 0 ? "host" : "client" + std::to_string(i), .manualRealTime = true, .stderrLevel = std::nullopt}));
-            logs_.push_back(d->log.Capture());
-            Device::Scope scope(*d);
-            d->AddService<NetworkManager>(*d);
-            if (setup) setup(*d);
-        }
-    }
-    ~NetTestWorld() {
-        for (auto& d : devices_) {
-            Device::Scope scope(*d);
-            if (auto* n = d->FindService<NetworkManager>(); n && n->IsListening()) n->Shutdown(true), d->RunFrame(dt);
+            auto& d = AddDevice(DeviceConfig{
+                .name = i == 0 ? "host" : "client" + std::to_string(i), .manualRealTime = true, .stderrLevel = std::nullopt});
+            Device::Scope scope(d);
+            d.AddService<NetworkManager>(d);
+            if (setup) setup(d);
         }
     }
 
-    float dt = 1.0f / 60.0f;
     /// ENet's own clock (retransmissions, round-trip times, the throttle) advances with each
     /// device's frame by the frame time, give or take up to 80 % (seeded), as if the devices ran
     /// one after another in real time on a busy machine.
     bool enetClockFollowsFrames = false;
 
-    int clientCount() const { return static_cast<int>(devices_.size()) - 1; }
-    Device& host() { return *devices_[0]; }
-    Device& client(int i) { return *devices_.at(static_cast<size_t>(i) + 1); }
     NetworkManager& hostNet() { return Net(host()); }
     NetworkManager& clientNet(int i) { return Net(client(i)); }
-    CaptureSink& hostLog() { return *logs_[0]; }
-    CaptureSink& clientLog(int i) { return *logs_.at(static_cast<size_t>(i) + 1); }
-    static NetworkManager& Net(Device& d) { return *d.FindService<NetworkManager>(); }
+    CaptureSink& hostLog() { return log(0); }
+    CaptureSink& clientLog(int i) { return log(i + 1); }
     uint16_t hostPort() const { return port_; }
 
     /// Gives the device a loopback transport: the host listens on a free port, clients connect to it.
@@ -98,40 +85,17 @@ public:
         return ok;
     }
 
-    /// One frame on every device, the host first.
-    void Step(int frames = 1) {
-        for (int f = 0; f < frames; ++f)
-            for (auto& d : devices_) {
-                if (enetClockFollowsFrames) AdvanceEnetClock();
-                d->RunFrame(dt);
-            }
-    }
-    /// Steps until `done` holds (checked before each frame); false when it never did.
-    bool StepUntil(const std::function<bool()>& done, int maxFrames = 300) {
-        for (int f = 0; f < maxFrames; ++f) {
-            if (done()) return true;
-            Step();
-        }
-        return done();
-    }
-    /// Runs `fn` with `d` current (set-up between frames).
-    template <class Fn>
-    decltype(auto) On(Device& d, Fn&& fn) {
-        Device::Scope scope(d);
-        return fn();
-    }
-
-private:
-    void AdvanceEnetClock() {
+protected:
+    void BeforeFrame(Device&) override {
+        if (!enetClockFollowsFrames) return;
         jitter_ = jitter_ * 6364136223846793005ull + 1442695040888963407ull;
         const double spread = 0.2 + 1.6 * static_cast<double>(jitter_ >> 11) / static_cast<double>(1ull << 53);
         EnetTransport::AdvanceClock(static_cast<uint32_t>(dt * 1000 * spread));
     }
 
+private:
     uint64_t jitter_ = 0x9E3779B97F4A7C15ull;
     TransportFactory factory_;
-    std::vector<std::unique_ptr<Device>> devices_;
-    std::vector<std::shared_ptr<CaptureSink>> logs_;
     uint16_t port_ = 0;
 };
 

@@ -4,6 +4,8 @@
 
 #include "NetTestWorld.h"
 #include "TestSoldier.h"
+#include "engine/core/SceneFile.h"
+#include "engine/net/NetworkComponents.h"
 
 using namespace Engine;
 using namespace Engine::Testing;
@@ -96,3 +98,37 @@ TEST(SceneSync, OnlyTheServerLoadsForTheSession) {
 }
 
 }  // namespace
+
+TEST(SceneSync, SceneFilesPlaceNetworkComponentsAndReportBadFields) {
+    RegisterNetworkComponents();
+    Device device{DeviceConfig{.manualRealTime = true, .stderrLevel = std::nullopt}};
+    Device::Scope scope(device);
+    auto log = device.log.Capture();
+    const auto doc = nlohmann::json::parse(R"({ "objects": [
+      { "name": "Crate", "components": [ { "type": "NetworkObject" },
+        { "type": "NetworkTransform", "sendRate": 20, "positionThreshold": 0.05, "rotationThreshold": 2, "interpolate": false } ] },
+      { "name": "Plain", "components": [ { "type": "NetworkObject" }, { "type": "NetworkTransform" } ] },
+      { "name": "Still", "components": [ { "type": "NetworkTransform", "sendRate": 0 } ] },
+      { "name": "Shaky", "components": [ { "type": "NetworkTransform", "positionThreshold": -1 } ] } ] })");
+    BuildSceneObjects(device, doc, "Test");
+
+    SceneObject* crate = device.FindObject("Crate");
+    ASSERT_NE(crate, nullptr);
+    EXPECT_NE(crate->GetComponent<NetworkObject>(), nullptr);
+    auto* t = crate->GetComponent<NetworkTransform>();
+    ASSERT_NE(t, nullptr);
+    EXPECT_FLOAT_EQ(t->sendRate, 20);
+    EXPECT_FLOAT_EQ(t->positionThreshold, 0.05f);
+    EXPECT_FLOAT_EQ(t->rotationThreshold, 2);
+    EXPECT_FALSE(t->interpolate);
+    const NetworkTransform defaults;
+    auto* plain = device.FindObject("Plain")->GetComponent<NetworkTransform>();
+    ASSERT_NE(plain, nullptr);
+    EXPECT_FLOAT_EQ(plain->sendRate, defaults.sendRate);
+    EXPECT_TRUE(plain->interpolate);
+
+    EXPECT_EQ(device.FindObject("Still")->GetComponent<NetworkTransform>(), nullptr);
+    EXPECT_EQ(device.FindObject("Shaky")->GetComponent<NetworkTransform>(), nullptr);
+    EXPECT_TRUE(log->ContainsPrefix(LogLevel::Error, "Scene file: component NetworkTransform: field \"sendRate\" must be a number > 0"));
+    EXPECT_TRUE(log->ContainsPrefix(LogLevel::Error, "Scene file: component NetworkTransform: field \"positionThreshold\""));
+}

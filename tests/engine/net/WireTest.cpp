@@ -1,6 +1,8 @@
 // Byte forms: fixed widths, little-endian, the fixed text's cut, transform states, list deltas.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "engine/net/FixedText32.h"
 #include "engine/net/NetMessages.h"
 #include "engine/net/TransformState.h"
@@ -107,6 +109,21 @@ TEST(FixedText32, TheWireFormRefusesBadLengthsAndBrokenUtf8) {
     }
 }
 
+Bytes Encode(const TransformState& s) {
+    Bytes bytes;
+    WireWriter w(bytes);
+    WriteTransformState(w, s);
+    return bytes;
+}
+
+/// Reads one state that must fill `bytes` exactly.
+std::optional<TransformState> DecodeWhole(const Bytes& bytes) {
+    WireReader r(bytes);
+    TransformState back;
+    if (!ReadTransformState(r, back) || !r.atEnd()) return std::nullopt;
+    return back;
+}
+
 TEST(TransformState, CompactFormsRoundTripWithinTheirResolution) {
     struct Case { const char* name; Vec3 pos; bool withY; Quat rot; size_t size; };
     const Case cases[] = {
@@ -120,14 +137,11 @@ TEST(TransformState, CompactFormsRoundTripWithinTheirResolution) {
         TransformState s;
         s.objectId = 5;
         SetTransformPose(s, c.pos, c.withY, c.rot);
-        Bytes bytes;
-        WireWriter w(bytes);
-        WriteTransformState(w, s);
+        const Bytes bytes = Encode(s);
         EXPECT_EQ(bytes.size(), c.size);
-        WireReader r(bytes);
-        TransformState back;
-        ASSERT_TRUE(ReadTransformState(r, back));
-        EXPECT_TRUE(r.atEnd());
+        const auto decoded = DecodeWhole(bytes);
+        ASSERT_TRUE(decoded);
+        const TransformState& back = *decoded;
         EXPECT_NEAR(back.position.x, c.pos.x, 0.005f);
         EXPECT_NEAR(back.position.z, c.pos.z, 0.005f);
         if (back.hasY()) {
@@ -136,6 +150,33 @@ TEST(TransformState, CompactFormsRoundTripWithinTheirResolution) {
         EXPECT_EQ(back.hasY(), c.withY || s.has(TransformState::FullPos));
         EXPECT_GT(std::fabs(glm::dot(back.rotation, c.rot)), 0.99999f);
     }
+}
+
+TEST(TransformState, AScaleOfOneTravelsAsAFlagAndOthersAsFloats) {
+    struct Case { const char* name; Vec3 scale; size_t size; };
+    const Case cases[] = {
+        {"unit scale", Vec3(1), 1 + 1 + 4 + 2},
+        {"other scale", Vec3(1, 2, 1), 1 + 1 + 4 + 2 + 12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TransformState s;
+        s.objectId = 5;
+        SetTransformPose(s, Vec3(1, 0, 2), false, QuatFromYaw(30));
+        s.flags |= TransformState::Scale;
+        s.scale = c.scale;
+        const Bytes bytes = Encode(s);
+        EXPECT_EQ(bytes.size(), c.size);
+        const auto back = DecodeWhole(bytes);
+        ASSERT_TRUE(back);
+        EXPECT_TRUE(back->has(TransformState::Scale));
+        EXPECT_FALSE(back->has(TransformState::UnitScale)) << "readers see the scale itself";
+        EXPECT_EQ(back->scale, c.scale);
+    }
+    // both forms at once is no state
+    const Bytes both{5, TransformState::XZ | TransformState::Scale | TransformState::UnitScale, 0, 0, 0, 0,
+                     0, 0, 0x80, 0x3F, 0, 0, 0x80, 0x3F, 0, 0, 0x80, 0x3F};
+    EXPECT_FALSE(DecodeWhole(both));
 }
 
 TEST(Messages, FramesSplitAndBrokenFramesStop) {

@@ -62,6 +62,17 @@ TEST_F(QueryTest, LineTestsSeeWhatTheMaskAllowsAndSkipTheirStartingCollider) {
     EXPECT_FALSE(world.Raycast(from, Vec3(0, 0, 0), 5));  // refused, logged
 }
 
+TEST_F(QueryTest, LineTestsMeetTurnedWallsOnTheirFaces) {
+    Wall("Turned", Vec3(0, 1, 5), Vec3(4, 2, 1), 0, 30.0f);  // its near face looks 30 degrees aside
+    const auto hit = world.Linecast(Vec3(0, 1, 0), Vec3(0, 1, 10));
+    ASSERT_TRUE(hit);
+    const float face = 5 - 0.5f / std::cos(glm::radians(30.0f));  // where the face crosses x = 0
+    EXPECT_NEAR(hit->distance, face, 1e-4f);
+    EXPECT_NEAR(hit->point.z, face, 1e-4f);
+    EXPECT_NEAR(hit->normal.x, -0.5f, 1e-4f);
+    EXPECT_NEAR(hit->normal.z, -std::cos(glm::radians(30.0f)), 1e-4f);
+}
+
 TEST_F(QueryTest, TriggersAreHitUnlessAskedNotTo) {
     Ball("Pickup", Vec3(0, 1, 3), 0.5f, true);
     EXPECT_TRUE(world.Linecast(Vec3(0, 1, 0), Vec3(0, 1, 6)));

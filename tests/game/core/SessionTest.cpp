@@ -3,6 +3,7 @@
 #include <map>
 
 #include "engine/net/NetworkObject.h"
+#include "engine/net/RelayTransport.h"
 #include "engine/physics/BoxCollider.h"
 #include "game/core/JoinMessage.h"
 #include "game/core/SessionFlags.h"

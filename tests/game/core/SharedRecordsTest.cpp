@@ -16,14 +16,21 @@ std::vector<uint8_t> Bytes(std::string_view s) { return {s.begin(), s.end()}; }
 
 TEST(CollectibleStateTest, WireFormIsTwentyEightLittleEndianBytes) {
     CollectibleState s{0x0102030405060708ull, 0x1122334455667788ull, {1.0f, -2.0f, 0.5f}};
-    const auto bytes = s.Serialize();
-    const std::array<uint8_t, 28> expected = {0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01,  // objId
-                                              0x88, 0x77, 0x66, 0x55, 0x44, 0x33, 0x22, 0x11,  // targetId
-                                              0x00, 0x00, 0x80, 0x3F,                          // 1.0f
-                                              0x00, 0x00, 0x00, 0xC0,                          // -2.0f
-                                              0x00, 0x00, 0x00, 0x3F};                         // 0.5f
+    const Engine::Bytes bytes = Engine::WireEncode(s);
+    const Engine::Bytes expected = {0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01,  // objId
+                                    0x88, 0x77, 0x66, 0x55, 0x44, 0x33, 0x22, 0x11,  // targetId
+                                    0x00, 0x00, 0x80, 0x3F,                          // 1.0f
+                                    0x00, 0x00, 0x00, 0xC0,                          // -2.0f
+                                    0x00, 0x00, 0x00, 0x3F};                         // 0.5f
     EXPECT_EQ(bytes, expected);
-    EXPECT_EQ(CollectibleState::Deserialize(bytes), s);
+    ASSERT_EQ(bytes.size(), CollectibleState::kWireSize);
+    CollectibleState back;
+    Engine::WireReader r(bytes);
+    EXPECT_TRUE(Engine::WireRead(r, back) && r.atEnd());
+    EXPECT_EQ(back, s);
+
+    Engine::WireReader cut(std::span<const uint8_t>(bytes).first(CollectibleState::kWireSize - 1));
+    EXPECT_FALSE(Engine::WireRead(cut, back)) << "27 bytes are no entry";
 }
 
 TEST(CollectibleStateTest, EqualityIsExactToTheLastFloatStep) {

@@ -1,0 +1,26 @@
+# cmake -DBUILD_DIR=<tree> -DTARGET=<probe> -DHEADER=<header> -DEXPECT=builds|refused -P ExpectBuild.cmake
+# Builds one probe target; `refused` passes only when the compiler could not find HEADER (any other
+# failure, or a build that succeeds, fails the test).
+foreach(var BUILD_DIR TARGET HEADER EXPECT)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "ExpectBuild: ${var} is not set")
+  endif()
+endforeach()
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} --target ${TARGET}
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(EXPECT STREQUAL "builds")
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${TARGET} should build with ${HEADER} but did not:\n${out}")
+  endif()
+  message(STATUS "${TARGET} builds with ${HEADER}")
+elseif(EXPECT STREQUAL "refused")
+  string(FIND "${out}" "${HEADER}" named)
+  if(rc EQUAL 0)
+    message(FATAL_ERROR "${TARGET} built with ${HEADER}: the include crossed the wall")
+  elseif(named EQUAL -1 OR NOT out MATCHES "No such file or directory|file not found")
+    message(FATAL_ERROR "${TARGET} failed for another reason than ${HEADER} being out of reach:\n${out}")
+  endif()
+  message(STATUS "${TARGET} refused ${HEADER}, as it should")
+else()
+  message(FATAL_ERROR "ExpectBuild: EXPECT must be builds or refused, not ${EXPECT}")
+endif()
