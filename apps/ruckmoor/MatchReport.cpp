@@ -1,6 +1,7 @@
 #include "MatchReport.h"
 
 #include <fstream>
+#include <optional>
 
 #include "engine/core/Device.h"
 #include "engine/net/NetworkManager.h"
@@ -21,6 +22,11 @@
 namespace Ruckmoor {
 
 namespace {
+// The characters of a match as they stood when it ended, kept until the report is written.
+struct FinalStanding {
+    nlohmann::json characters;
+};
+
 // How the device found or made its match, from the connectivity flow of its mode; null for
 // modes without one.
 nlohmann::json NetworkSection(const std::string& mode) {
@@ -84,6 +90,41 @@ nlohmann::json InputReport(Engine::Device& device, const InputScriptPlayer& scri
     }
     return {{"scriptLines", script.scriptLines()}, {"eventsApplied", script.eventsApplied()}, {"joysticks", sticks}};
 }
+// The spawned characters; once the session has ended after a game over, the characters as they
+// stood at its end (the session takes its objects with it).
+nlohmann::json Characters(Engine::Device& device) {
+    nlohmann::json characters = nlohmann::json::array();
+    for (Engine::SceneObject* obj : device.AllObjects()) {
+        const Player* player = obj->GetComponent<Player>();
+        const auto* netObject = obj->GetComponent<Engine::NetworkObject>();
+        if (!player || !netObject || !netObject->IsSpawned()) continue;
+        const PlayerTally& tally = player->tally();
+        const Engine::SceneObject* killer = player->killedBy.Get();
+        const Player* killerPlayer = killer ? killer->GetComponent<Player>() : nullptr;
+        characters.push_back({{"name", player->myName.Value().str()},
+                              {"team", player->teamIndex.Value()},
+                              {"health", player->health.Value()},
+                              {"owner", netObject->OwnerClientId()},
+                              {"bot", false},
+                              {"position", {obj->transform().position().x, obj->transform().position().y,
+                                            obj->transform().position().z}},
+                              {"alive", player->IsAlive()},
+                              {"shield", player->shield.Value()},
+                              {"ammo", player->ammo.Value()},
+                              {"currentBullet", player->currentBullet.Value()},
+                              {"turretRotation", player->turretRotation.Value()},
+                              {"shots", tally.shots},
+                              {"refusedShots", tally.refusedShots},
+                              {"distanceWalked", tally.distanceWalked},
+                              {"kills", player->kills.Value()},
+                              {"deaths", player->deaths.Value()},
+                              {"damageDealt", player->damageDealt.Value()},
+                              {"killedBy", killerPlayer ? nlohmann::json(killerPlayer->myName.Value().str())
+                                                        : nlohmann::json(nullptr)}});
+    }
+    const auto& lastStanding = device.Local<FinalStanding>().characters;
+    return characters.empty() && !lastStanding.is_null() ? lastStanding : characters;
+}
 }  // namespace
 
 nlohmann::json BuildMatchReport(Engine::Device& device, const std::string& mode) {
@@ -112,29 +153,12 @@ nlohmann::json BuildMatchReport(Engine::Device& device, const std::string& mode)
     const GameManager* match = GameManager::GetInstance();
     report["collects"] = match ? CollectsSection(*match) : nlohmann::json::array();
 
-    nlohmann::json characters = nlohmann::json::array();
-    for (Engine::SceneObject* obj : device.AllObjects()) {
-        const Player* player = obj->GetComponent<Player>();
-        const auto* netObject = obj->GetComponent<Engine::NetworkObject>();
-        if (!player || !netObject || !netObject->IsSpawned()) continue;
-        const PlayerTally& tally = player->tally();
-        characters.push_back({{"name", player->myName.Value().str()},
-                              {"team", player->teamIndex.Value()},
-                              {"health", player->health.Value()},
-                              {"owner", netObject->OwnerClientId()},
-                              {"bot", false},
-                              {"position", {obj->transform().position().x, obj->transform().position().y,
-                                            obj->transform().position().z}},
-                              {"alive", player->IsAlive()},
-                              {"shield", player->shield.Value()},
-                              {"ammo", player->ammo.Value()},
-                              {"currentBullet", player->currentBullet.Value()},
-                              {"turretRotation", player->turretRotation.Value()},
-                              {"shots", tally.shots},
-                              {"refusedShots", tally.refusedShots},
-                              {"distanceWalked", tally.distanceWalked}});
-    }
-    report["characters"] = characters;
+    report["characters"] = Characters(device);
+    const std::optional<int> winner = match ? match->winner() : std::nullopt;
+    report["gameOver"] = winner.has_value() || (match && match->score.Count() >= static_cast<int>(match->teams.size()) &&
+                                                 match->IsGameOver());
+    report["winner"] = winner ? nlohmann::json(*winner) : nlohmann::json(nullptr);
+    report["gameOverAt"] = winner ? nlohmann::json(match->gameOverAt()) : nlohmann::json(nullptr);
 
     nlohmann::json pools = nlohmann::json::object();
     for (const auto& [prefab, handle] : PoolManager::Pools())
@@ -147,6 +171,16 @@ nlohmann::json BuildMatchReport(Engine::Device& device, const std::string& mode)
     if (const nlohmann::json network = NetworkSection(mode); !network.is_null()) report["network"] = network;
     if (const InputScriptPlayer* script = InputScriptPlayer::Of(device)) report["input"] = InputReport(device, *script);
     return report;
+}
+
+void ObserveMatchForReport(Engine::Device& device) {
+    Engine::Device::Scope scope(device);
+    const GameManager* match = GameManager::GetInstance();
+    const Engine::NetworkManager* net = device.FindService<Engine::NetworkManager>();
+    if (!match || !match->winner() || !net || !net->IsListening()) return;
+    auto& standing = device.Local<FinalStanding>().characters;
+    standing = nullptr;  // the live characters, not the kept ones
+    standing = Characters(device);
 }
 
 bool WriteMatchReport(Engine::Device& device, const std::string& mode, const std::filesystem::path& file) {

@@ -13,9 +13,14 @@
 //    "characters": [{"name": "Ada", "team": 0, "health": 10, "owner": 0, "bot": false,
 //                    "position": [x, y, z], "alive": true, "shield": 0, "ammo": 0,
 //                    "currentBullet": 0, "turretRotation": 90,
-//                    "shots": 4, "refusedShots": 0, "distanceWalked": 15.9}],
+//                    "shots": 4, "refusedShots": 0, "distanceWalked": 15.9,
 //                    (shots the server accepted, refused, and world units walked as the server
 //                     saw it: the server's counts, 0 on a client)
+//                    "kills": 3, "deaths": 1, "damageDealt": 27, "killedBy": "Bo"}],
+//                    (kills, deaths and the health its bullets took, as the server counted them;
+//                     the last character that hit it directly in this life, or null)
+//                    (after a game over has ended the session: the characters as they stood then)
+//    "gameOver": true, "winner": 1, "gameOverAt": 83.4,   (team index, game seconds; null before)
 //    "pools": {"Bullet": {"instances": 24, "spawned": 130}},
 //                    (per pooled template: instances made, hand-outs over the pool's life)
 //    "audio": {"musicTrack": 1, "oneShotsPlayed": 12, "oneShotInstances": 4},
@@ -39,6 +44,9 @@ class Device;
 namespace Ruckmoor {
 
 nlohmann::json BuildMatchReport(Engine::Device& device, const std::string& mode);
+/// Once a frame while reporting: keeps the characters of a match that is over for the report,
+/// since the end of the session takes them away.
+void ObserveMatchForReport(Engine::Device& device);
 /// Writes the report; false (logged) when the file cannot be written.
 bool WriteMatchReport(Engine::Device& device, const std::string& mode, const std::filesystem::path& file);
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include <CLI/CLI.hpp>
@@ -12,9 +13,12 @@
 #include "engine/app/Presentation.h"
 #include "engine/core/Device.h"
 #include "engine/core/Prefs.h"
+#include "engine/core/Settings.h"
 #include "engine/net/NetworkManager.h"
 #include "game/GameSetup.h"
 #include "game/core/Enums.h"
+#include "game/core/GameManager.h"
+#include "game/core/MatchRules.h"
 #include "game/core/NetworkManagerCustom.h"
 #include "game/core/PrefsKeys.h"
 #include "game/presentation/AudioManager.h"
@@ -49,7 +53,27 @@ struct MatchOptions {
     int port = -1;         ///< listen and connect port
     std::string report;    ///< JSON summary written at exit
     std::string scene;     ///< the match scene a host loads
+    // a host's match rules for this run (unset: the scene's)
+    std::optional<int> maxScore;
+    std::optional<int> respawnTime;  ///< [Units: s]
+    std::string friendlyFire;        ///< "on" or "off"
+    bool exitOnGameOver = false;     ///< stop once the session has ended after a game over
 };
+
+// The host's overrides of the scene's match rules, as settings the match manager reads.
+void ApplyMatchRuleFlags(Engine::Settings& settings, const MatchOptions& options) {
+    if (options.maxScore) settings.Set(Ruckmoor::MatchRules::kMaxScoreSetting, *options.maxScore);
+    if (options.respawnTime) settings.Set(Ruckmoor::MatchRules::kRespawnTimeSetting, *options.respawnTime);
+    if (!options.friendlyFire.empty()) settings.Set(Ruckmoor::MatchRules::kFriendlyFireSetting, options.friendlyFire == "on");
+}
+
+// Whether the match of this device is over and its session has ended since.
+bool SessionEndedAfterGameOver(Engine::Device& device) {
+    Engine::Device::Scope scope(device);
+    const Ruckmoor::GameManager* match = Ruckmoor::GameManager::GetInstance();
+    const Engine::NetworkManager* net = device.FindService<Engine::NetworkManager>();
+    return match && match->NetworkClosedAfterGameOver() && !(net && net->IsListening());
+}
 
 bool SplitHostPort(const std::string& text, std::string& host, uint16_t& port) {
     const auto colon = text.find_last_of(':');
@@ -153,6 +177,13 @@ int main(int argc, char** argv) {
     app.add_option("--port", match.port, "Port a host listens on")->check(CLI::Range(0, 65535));
     app.add_option("--scene", match.scene, "Match scene a host loads (a name of the build list) instead of a random one");
     app.add_option("--report", match.report, "Write a JSON summary of the session and match here at exit");
+    app.add_option("--max-score", match.maxScore, "Score that ends the matches this device hosts (overrides the scene)")
+        ->check(CLI::Range(Ruckmoor::MatchRules::kLowestMaxScore, 1000000));
+    app.add_option("--respawn-time", match.respawnTime, "Whole seconds a dead player waits in the matches this device hosts")
+        ->check(CLI::Range(0, Ruckmoor::MatchRules::kHighestRespawnTime));
+    app.add_option("--friendly-fire", match.friendlyFire, "Area damage hurts teammates in the matches this device hosts: on or off")
+        ->check(CLI::IsMember({"on", "off"}));
+    app.add_flag("--exit-on-game-over", match.exitOnGameOver, "Stop once the session has ended after a game over");
     app.add_option("--screenshot", screenshot, "Write the last frame of a windowed run as PNG (with --frames or --seconds)");
     app.add_option("--width", width, "Window width, or the screen width of a headless run")->check(CLI::Range(64, 8192));
     app.add_option("--height", height, "Window height, or the screen height of a headless run")->check(CLI::Range(64, 8192));
@@ -203,6 +234,7 @@ int main(int argc, char** argv) {
     if (script) Ruckmoor::InputScriptPlayer::Install(device, presentation, std::move(*script));
     if (match.port >= 0) device.settings.Set(Ruckmoor::NetworkManagerCustom::kPortSetting, match.port);
     if (!match.scene.empty()) device.settings.Set(Ruckmoor::NetworkManagerCustom::kSceneSetting, match.scene);
+    ApplyMatchRuleFlags(device.settings, match);
     if (!match.gameMode.empty())
         device.prefs.SetInt(Ruckmoor::PrefsKeys::gameMode, static_cast<int>(*Ruckmoor::ParseGameMode(match.gameMode)));
 
@@ -218,6 +250,11 @@ int main(int argc, char** argv) {
     limits.beforeFrame = [&](uint64_t framesRun) {
         if (framesRun == 2) BeginPlay(device, match, onlinePending);
         if (onlinePending) PressOnlineWhenSettled(device, onlinePending);
+        if (!match.report.empty()) Ruckmoor::ObserveMatchForReport(device);
+        if (match.exitOnGameOver && SessionEndedAfterGameOver(device)) {
+            device.log.Info("The match is over and its session has ended: stopping");
+            device.RequestQuit();
+        }
     };
     const uint64_t ran = presentation.windowed()
                              ? Ruckmoor::RunWindowed(device, limits, presentation,

@@ -59,7 +59,13 @@ Quat QuatLookRotation(Vec3 forward, Vec3 up) {
     return glm::normalize(glm::quat_cast(m));
 }
 
+bool Transform::IsIdentityLocally() const {
+    return localPosition_ == Vec3(0) && localRotation_ == Quat(1, 0, 0, 0) && localScale_ == Vec3(1);
+}
+
 glm::mat4 Transform::localToWorld() const {
+    // grouping objects (a pool, a folder of walls) sit at the origin: they add nothing
+    if (IsIdentityLocally()) return parent_ ? parent_->localToWorld() : glm::mat4(1);
     glm::mat4 local = glm::translate(glm::mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
                       glm::scale(glm::mat4(1), localScale_);
     return parent_ ? parent_->localToWorld() * local : local;
@@ -93,9 +99,15 @@ void Transform::LookAt(Vec3 target, Vec3 up) {
     SetRotation(QuatLookRotation(dir, up));
 }
 
-Vec3 Transform::TransformPoint(Vec3 local) const { return Vec3(localToWorld() * glm::vec4(local, 1)); }
+Vec3 Transform::TransformPoint(Vec3 local) const {
+    if (IsIdentityLocally()) return parent_ ? parent_->TransformPoint(local) : local;
+    return Vec3(localToWorld() * glm::vec4(local, 1));
+}
 
-Vec3 Transform::InverseTransformPoint(Vec3 world) const { return Vec3(worldToLocal() * glm::vec4(world, 1)); }
+Vec3 Transform::InverseTransformPoint(Vec3 world) const {
+    if (IsIdentityLocally()) return parent_ ? parent_->InverseTransformPoint(world) : world;
+    return Vec3(worldToLocal() * glm::vec4(world, 1));
+}
 
 bool Transform::IsChildOf(const Transform& ancestor) const {
     for (const Transform* t = this; t; t = t->parent_)

@@ -73,6 +73,8 @@ private:
     friend class SceneObject;
     friend class Device;
     void DetachFromParent();
+    /// At the origin, unturned and unscaled relative to its parent.
+    bool IsIdentityLocally() const;
 
     SceneObject& owner_;
     Vec3 localPosition_{0, 0, 0};

@@ -232,8 +232,9 @@ void NetworkManager::HandleTransportEvent(TransportEvent& e) {
     if (e.kind == Kind::Connected) {
         ToServer(Framed(MessageKind::Hello, HelloMessage{.payload = connectionData}));
     } else if (e.kind == Kind::Disconnected) {
-        ResetSession();
+        // handlers still see the session as it was (welcomed or not, its objects), then it ends
         OnClientDisconnected.Invoke(kServerClientId);
+        ResetSession();
     } else {
         HandleClientData(e);
     }

@@ -69,7 +69,9 @@ public:
     Event<> OnServerStarted;
     /// Server: a client (the host's own is 0) joined. Client: this device was welcomed (its id).
     Event<ClientId> OnClientConnected;
-    /// Server: a client left. Client: the connection to the host ended or never came up (0).
+    /// Server: a client left. Client: the connection to the host ended or never came up (0),
+    /// raised while the session still stands (IsConnectedClient tells which of the two); the
+    /// session ends right after the handlers.
     Event<ClientId> OnClientDisconnected;
     Event<> OnTransportFailure;
 

@@ -52,33 +52,27 @@ public:
     std::vector<const ColliderEntry*> found;
 };
 
-using ClosestSweep = Filtered<btCollisionWorld::ClosestConvexResultCallback>;
-
-/// The broadphase walks the colliders whose boxes the segment crosses; each is tested exactly in
-/// its own frame, and the earliest entry wins (equal ones: the collider made first).
+/// The broadphase walks the colliders whose boxes the segment crosses (grown by the radius of a
+/// swept sphere); each is tested exactly in its own frame, and the earliest entry wins (equal
+/// ones: the collider made first).
 class ClosestSegmentEntry : public btBroadphaseRayCallback {
 public:
-    ClosestSegmentEntry(const PhysicsWorld::Impl& impl, LayerMask mask, QueryTriggers triggers, Vec3 from, Vec3 delta)
-        : impl_(impl), mask_(mask), triggers_(triggers), from_(ToBt(from)), delta_(ToBt(delta)) {
-        const btVector3 dir = delta_.normalized();
-        for (int i = 0; i < 3; ++i) {
-            m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
-            m_signs[i] = m_rayDirectionInverse[i] < 0;
-        }
-        m_lambda_max = dir.dot(delta_);
+    ClosestSegmentEntry(const PhysicsWorld::Impl& impl, LayerMask mask, QueryTriggers triggers, Vec3 from, Vec3 delta,
+                        float radius = 0)
+        : impl_(impl), mask_(mask), triggers_(triggers), from_(ToBt(from)), delta_(ToBt(delta)), radius_(radius) {
+        AimRay(*this, delta_);
     }
     bool process(const btBroadphaseProxy* proxy) override {
         const ColliderEntry* e = FromProxy(proxy);
         if (!e || !impl_.Accepts(*e, mask_, triggers_)) return true;
-        const btTransform& pose = e->object.getWorldTransform();
-        const btMatrix3x3 toLocal = pose.getBasis().transpose();
-        const auto entry = SegmentEnters(SolidShape(e->dims), FromBt(toLocal * (from_ - pose.getOrigin())),
-                                         FromBt(toLocal * delta_));
+        const auto [origin, delta] = InShapeFrame(*e, from_, delta_);
+        const auto entry = radius_ > 0 ? SphereEnters(SolidShape(e->dims), radius_, origin, delta)
+                                       : SegmentEnters(SolidShape(e->dims), origin, delta);
         if (!entry) return true;
         if (best && (entry->fraction > best->fraction || (entry->fraction == best->fraction && e->id > hit->id)))
             return true;
         best = entry;
-        best->normal = FromBt(pose.getBasis() * ToBt(entry->normal));
+        best->normal = FromBt(e->object.getWorldTransform().getBasis() * ToBt(entry->normal));
         hit = e;
         return true;
     }
@@ -91,30 +85,8 @@ private:
     LayerMask mask_;
     QueryTriggers triggers_;
     btVector3 from_, delta_;
+    float radius_;
 };
-
-/// Bullet's normals face the query already; a degenerate one is turned back against the motion.
-Vec3 FacingNormal(const btVector3& n, Vec3 direction) {
-    Vec3 v = FromBt(n);
-    const float len = glm::length(v);
-    if (!(len > 1e-6f)) return -direction;
-    v /= len;
-    return glm::dot(v, direction) > 0 ? -v : v;
-}
-
-/// Bullet's swept normals wander by about a milliradian; a bullet bouncing along a corridor adds
-/// that up. Against a box the exact normal follows from the closest point to the sphere's centre.
-void RefineBoxHit(const ColliderEntry& e, Vec3 centre, RaycastHit& hit) {
-    if (e.dims.kind != ColliderShape::Kind::Box) return;
-    const btTransform& t = e.object.getWorldTransform();
-    const Vec3 local = FromBt(t.invXform(ToBt(centre)));
-    const Vec3 closest = glm::clamp(local, -e.dims.halfExtents, e.dims.halfExtents);
-    const Vec3 away = FromBt(t.getBasis() * ToBt(local - closest));
-    const float len = glm::length(away);
-    if (!(len > 1e-5f)) return;  // centre inside the box: keep Bullet's answer
-    hit.normal = away / len;
-    hit.point = FromBt(t(ToBt(closest)));
-}
 
 }  // namespace
 
@@ -156,18 +128,13 @@ std::optional<RaycastHit> PhysicsWorld::SphereCast(Vec3 origin, float radius, Ve
     Impl& impl = *impl_;
     impl.SyncForQuery();
     const Vec3 dir = direction / len;
-    const btVector3 from = ToBt(origin), to = ToBt(origin + dir * maxDistance);
-    impl.querySphere.setUnscaledRadius(radius);
-    ClosestSweep cb(impl, mask, triggers, from, to);
-    const btQuaternion q = btQuaternion::getIdentity();
-    impl.world.convexSweepTest(&impl.querySphere, btTransform(q, from), btTransform(q, to), cb);
-    if (!cb.hasHit()) return std::nullopt;
-    const auto* e = EntryOf(cb.m_hitCollisionObject);
-    if (!e) return std::nullopt;
-    RaycastHit hit{FromBt(cb.m_hitPointWorld), FacingNormal(cb.m_hitNormalWorld, dir),
-                   cb.m_closestHitFraction * maxDistance, e->collider};
-    RefineBoxHit(*e, origin + dir * hit.distance, hit);
-    return hit;
+    const Vec3 delta = dir * maxDistance;
+    ClosestSegmentEntry cb(impl, mask, triggers, origin, delta, radius);
+    impl.broadphase.rayTest(ToBt(origin), ToBt(origin + delta), cb, ToBt(Vec3(-radius)), ToBt(Vec3(radius)));
+    if (!cb.hit) return std::nullopt;
+    const Vec3 centre = origin + delta * cb.best->fraction;
+    return RaycastHit{centre - cb.best->normal * radius, cb.best->normal, cb.best->fraction * maxDistance,
+                      cb.hit->collider};
 }
 
 std::optional<RaycastHit> PhysicsWorld::Linecast(Vec3 from, Vec3 to, LayerMask mask, QueryTriggers triggers) const {

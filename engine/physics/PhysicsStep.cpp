@@ -8,6 +8,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/PhysicsWorldImpl.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/SegmentCast.h"
 #include "engine/physics/SphereCollider.h"
 
 namespace Engine {
@@ -20,23 +21,27 @@ struct SweptTrigger {
     Vec3 from, to;
 };
 
-/// Collects every collider the swept sphere passes, not just the first.
-class AllSweepHits : public btCollisionWorld::ConvexResultCallback {
+/// Collects every collider the swept sphere passes, not just the first: the broadphase walks the
+/// colliders whose boxes the sweep reaches, and each is tested exactly in its own frame.
+class AllSweepHits : public btBroadphaseRayCallback {
 public:
-    AllSweepHits(const PhysicsWorld::Impl& impl, const ColliderEntry& self) : impl_(impl), self_(self) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        const auto* e = EntryOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-        return e && e != &self_ && impl_.CanTouch(self_, *e);
+    AllSweepHits(const PhysicsWorld::Impl& impl, const ColliderEntry& self, const btVector3& from, const btVector3& delta)
+        : impl_(impl), self_(self), from_(from), delta_(delta) {
+        AimRay(*this, delta_);
     }
-    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool) override {
-        if (auto* e = EntryOf(r.m_hitCollisionObject)) hits.push_back(e->id);
-        return m_closestHitFraction;  // unchanged, so farther colliders are reported too
+    bool process(const btBroadphaseProxy* proxy) override {
+        const auto* e = EntryOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        if (!e || e == &self_ || !impl_.CanTouch(self_, *e)) return true;
+        const auto [origin, delta] = InShapeFrame(*e, from_, delta_);
+        if (SphereEnters(SolidShape(e->dims), std::max(self_.dims.radius, 1e-4f), origin, delta)) hits.push_back(e->id);
+        return true;
     }
     std::vector<InstanceId> hits;
 
 private:
     const PhysicsWorld::Impl& impl_;
     const ColliderEntry& self_;
+    btVector3 from_, delta_;
 };
 
 ColliderPair MakePair(InstanceId a, InstanceId b) { return a < b ? ColliderPair{a, b} : ColliderPair{b, a}; }
@@ -84,10 +89,10 @@ std::set<ColliderPair> TouchingPairs(PhysicsWorld::Impl& impl, const std::vector
         auto it = impl.byId.find(s.id);
         if (it == impl.byId.end()) continue;
         ColliderEntry& e = *it->second;
-        AllSweepHits hits(impl, e);
-        btSphereShape sphere(std::max(e.dims.radius, 1e-4f));
-        const btQuaternion q = e.object.getWorldTransform().getRotation();
-        impl.world.convexSweepTest(&sphere, btTransform(q, ToBt(s.from)), btTransform(q, ToBt(s.to)), hits);
+        const btVector3 from = ToBt(s.from), delta = ToBt(s.to - s.from);
+        AllSweepHits hits(impl, e, from, delta);
+        const btVector3 grow = ToBt(Vec3(std::max(e.dims.radius, 1e-4f)));
+        impl.broadphase.rayTest(from, from + delta, hits, -grow, grow);
         for (InstanceId other : hits.hits) touching.insert(MakePair(e.id, other));
     }
     return touching;

@@ -104,6 +104,24 @@ struct PhysicsWorld::Impl {
 
 /// The shape as the world uses it: no dimension below a tenth of a millimetre.
 ColliderShape SolidShape(const ColliderShape& s);
+
+/// Points a broadphase ray walk along `delta` (the walk visits the colliders whose boxes the
+/// segment, grown by the box the walk is given, crosses).
+inline void AimRay(btBroadphaseRayCallback& ray, const btVector3& delta) {
+    const btVector3 dir = delta.normalized();
+    for (int i = 0; i < 3; ++i) {
+        ray.m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+        ray.m_signs[i] = ray.m_rayDirectionInverse[i] < 0;
+    }
+    ray.m_lambda_max = dir.dot(delta);
+}
+
+/// Where a shape entry sees a point and a motion given in world space.
+inline std::pair<Vec3, Vec3> InShapeFrame(const ColliderEntry& e, const btVector3& from, const btVector3& delta) {
+    const btTransform& pose = e.object.getWorldTransform();
+    const btMatrix3x3 toLocal = pose.getBasis().transpose();
+    return {FromBt(toLocal * (from - pose.getOrigin())), FromBt(toLocal * delta)};
+}
 std::unique_ptr<btConvexShape> MakeBulletShape(const ColliderShape& s);
 
 }  // namespace Engine

@@ -19,4 +19,10 @@ struct SegmentEntry {
 /// the shape or starts inside it (a line test from inside a character skips that character).
 std::optional<SegmentEntry> SegmentEnters(const ColliderShape& shape, Vec3 origin, Vec3 delta);
 
+/// Where a sphere of `radius` [Limit: > 0] moving with its centre along the segment first touches
+/// `shape`: the segment against the shape grown by the radius (a box grows round edges and
+/// corners). A sphere that touches the shape at the start enters at once when it moves further
+/// in, and not at all when it moves out or its centre is inside.
+std::optional<SegmentEntry> SphereEnters(const ColliderShape& shape, float radius, Vec3 origin, Vec3 delta);
+
 }  // namespace Engine

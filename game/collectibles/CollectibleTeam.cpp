@@ -57,7 +57,7 @@ bool CollectibleTeam::Capture(Player& player) {
         if (match->IsGameOver()) return true;
         match->AddScore(ScoreType::Capture, player.teamIndex);
         match->AddBufferedCollectible(carried->NetworkObjectId(), enemyHome->transform().position(), 0);
-        // GAMEOVER-PENDING: the deciding capture ends the match like the deciding kill
+        if (match->IsGameOver()) player.GameOverClientRpc(player.teamIndex);
         return true;
     }
     return false;

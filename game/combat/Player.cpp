@@ -38,6 +38,7 @@ void Player::OnNetworkSpawn() {
         OnStartLocalPlayer();
     else if (Engine::Animator* a = anim.Get())
         a->Play(SoldierStates::walk);
+    ApplyLifeOnSpawn();
 }
 
 void Player::Update() {
@@ -57,7 +58,7 @@ void Player::TurnTurret(int yaw) {
     if (turret) turret->SetRotation(Engine::QuatFromYaw(static_cast<float>(yaw)));
 }
 
-bool Player::IsAlive() const { return gameObject().activeInHierarchy(); }
+bool Player::IsAlive() const { return !dead && gameObject().activeInHierarchy(); }
 
 void Player::OnHealthChange(int32_t, int32_t) {
     if (Engine::Slider* bar = healthSlider.Get())

@@ -5,6 +5,7 @@
 //   Player.cpp          state, change handlers, network spawn, taking control of the local player
 //   PlayerControl.cpp   steering and aiming (owner side) and the turret's replication
 //   PlayerShooting.cpp  the fire timer, the shot request and the server's bullet
+//   PlayerDamage.cpp    damage, the kill and its credit, death, the killer camera and respawn
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,6 +38,10 @@ public:
     static constexpr uint32_t kRotateTurretServerRpcId = 963314027;
     static constexpr uint32_t kShootServerRpcId = 99220634;
     static constexpr uint32_t kOnShotClientRpcId = 3322412180;
+    static constexpr uint32_t kTakeDamageServerRpcId = 2343097837;
+    static constexpr uint32_t kRespawnClientRpcId = 3807240949;
+    static constexpr uint32_t kRespawnServerRpcId = 2740296651;
+    static constexpr uint32_t kGameOverClientRpcId = 245303579;
 
     Engine::Replicated<Engine::FixedText32> myName{this};
     Engine::Handle<Engine::Text> label;  ///< the name above the character
@@ -74,6 +79,14 @@ public:
     Engine::Handle<Engine::Rigidbody> rb;    ///< set for the local player
     Engine::Handle<Engine::MessageBox> messageBox;
 
+    // ---- the character's life and record, written by the server ----
+    /// Set by the kill, cleared by the respawn (never toggled): a device that joins while the
+    /// character is dead shows it dead.
+    Engine::Replicated<bool> dead{this, false};
+    Engine::Replicated<int32_t> kills{this, 0};
+    Engine::Replicated<int32_t> deaths{this, 0};
+    Engine::Replicated<int32_t> damageDealt{this, 0};  ///< health this character's bullets took
+
     // ---- remote calls (payloads in their fixed widths, in this order) ----
     Engine::ServerRpc<int32_t> RotateTurretServerRpc{
         this, kRotateTurretServerRpcId, Engine::RequireOwnership::Yes,
@@ -82,6 +95,17 @@ public:
         this, kShootServerRpcId, Engine::RequireOwnership::Yes,
         [this](const Engine::RpcParams& p, int16_t xPos, int16_t zPos) { ReceiveShot(p.senderClientId, xPos, zPos); }};
     Engine::ClientRpc<> OnShotClientRpc{this, kOnShotClientRpcId, [this](const Engine::RpcParams&) { ShowShot(); }};
+    /// Runs only when the server's own client sent it (its bullets).
+    Engine::ServerRpc<int32_t, uint64_t> TakeDamageServerRpc{
+        this, kTakeDamageServerRpcId, Engine::RequireOwnership::No,
+        [this](const Engine::RpcParams& p, int32_t damage, uint64_t ownerId) { ReceiveDamage(p.senderClientId, damage, ownerId); }};
+    /// The human character's call; raise it through RespawnClientRpc(senderId), which a bot overrides.
+    Engine::ClientRpc<uint64_t> respawnClientCall{
+        this, kRespawnClientRpcId, [this](const Engine::RpcParams&, uint64_t senderId) { OnRespawnClientRpc(senderId); }};
+    Engine::ServerRpc<> RespawnServerRpc{this, kRespawnServerRpcId, Engine::RequireOwnership::Yes,
+                                         [this](const Engine::RpcParams& p) { ReceiveRespawnRequest(p.senderClientId); }};
+    Engine::ClientRpc<int32_t> GameOverClientRpc{
+        this, kGameOverClientRpcId, [this](const Engine::RpcParams&, int32_t teamIndex) { OnGameOver(teamIndex); }};
 
     // ---- state and replication (Player.cpp) ----
     void OnHealthChange(int32_t oldValue, int32_t newValue);
@@ -103,12 +127,25 @@ public:
     void Shoot(Engine::Vec2 direction = {});  ///< the direction is not used: shots follow the turret
     void ShootNow();
 
+    // ---- damage, death and respawn (PlayerDamage.cpp) ----
+    /// Server: sends the death (senderId: the shooter's object id) or the respawn (0) to every
+    /// device, through this character's own client call (a bot sends its own).
+    virtual void RespawnClientRpc(uint64_t senderId);
+    /// Every device: shows the death or the respawn the server announced.
+    virtual void OnRespawnClientRpc(uint64_t senderId);
+    /// The owner, at its respawn: camera back on the turret, a fresh spawn point, sticks released.
+    void ResetPosition();
+
     /// What the server counted of this character (zero elsewhere).
     const PlayerTally& tally() const { return tally_; }
 
     void Awake() override;
     void OnNetworkSpawn() override;
     void Update() override;
+
+protected:
+    /// A late joiner: a character that is dead already arrives hidden (a bot shows it its own way).
+    virtual void ApplyLifeOnSpawn();
 
 private:
     static bool MatchOver();
@@ -130,12 +167,23 @@ private:
     const char* ShotRefusal() const;
     void ShowShot();
     void LogRefusal(uint64_t sender, const std::string& why) const;
+    void ReceiveDamage(uint64_t sender, int32_t damage, uint64_t ownerId);
+    void Die(uint64_t ownerId);
+    void ReceiveRespawnRequest(uint64_t sender);
+    void Respawn();
+    void OnGameOver(int32_t teamIndex);
+    /// Every device: what a dying character leaves behind (effect and sound).
+    void ShowDeath();
+    /// The owner, at its death: the camera follows the killer; the hidden body waits at the spawn.
+    void FollowKiller();
 
     int32_t heldTurretRotation_ = 0;  ///< the owner's last sent turret rotation
     int32_t aimYaw_ = 0;              ///< the turret's world yaw, kept while the body turns
     FireSchedule serverFire_{PlayerRules::fireSlack};
     PlayerTally tally_;
     Engine::Vec3 walkedFrom_{0};
+    float diedAt_ = 0;                 ///< [Units: s of the server's game time]
+    Engine::RoutineHandle heldRespawn_;  ///< an early respawn request, held until it is due
 };
 
 }  // namespace Ruckmoor

@@ -20,21 +20,13 @@ struct GameManagerSlot {
     Engine::Handle<GameManager> instance;
 };
 
-const Team& TeamAt(const std::vector<Team>& teams, int index) {
+}  // namespace
+
+const Team& GameManager::TeamAt(int index) const {
     if (index < 0 || index >= static_cast<int>(teams.size()))
         throw std::out_of_range("team index " + std::to_string(index) + " is outside the teams");
     return teams[static_cast<size_t>(index)];
 }
-
-// Points per kind of score: kills count in both modes, captures only in capture the flag.
-int Points(GameMode mode, ScoreType type) {
-    switch (mode) {
-        case GameMode::TDM: return type == ScoreType::Kill ? 1 : 0;
-        case GameMode::CTF: return type == ScoreType::Kill ? 1 : 10;
-    }
-    return 0;
-}
-}  // namespace
 
 GameManager* GameManager::GetInstance() { return Engine::Device::Current().Local<GameManagerSlot>().instance.Get(); }
 
@@ -55,6 +47,7 @@ void GameManager::OnDestroy() {
 }
 
 void GameManager::OnNetworkSpawn() {
+    AdoptMatchRules();
     if (IsServer() && size.Count() != static_cast<int>(teams.size()) && !teams.empty()) {
         for (size_t i = 0; i < teams.size(); ++i) {
             size.Add(0);
@@ -142,7 +135,7 @@ int GameManager::GetTeamFill() const {
 }
 
 Engine::Vec3 GameManager::GetSpawnPosition(int teamIndex) const {
-    const Team& team = TeamAt(teams, teamIndex);
+    const Team& team = TeamAt(teamIndex);
     Engine::SceneObject* spawn = team.spawn.Get();
     if (!spawn) throw std::runtime_error("team " + team.name + " has no spawn point");
     const Engine::Vec3 p = spawn->transform().position();
@@ -156,34 +149,6 @@ Engine::Vec3 GameManager::GetSpawnPosition(int teamIndex) const {
         if (bounds.Contains(point)) break;
     }
     return point;  // the last attempt even when none lay inside (the spawn's height is outside the box)
-}
-
-void GameManager::AddScore(ScoreType type, int teamIndex) {
-    if (teamIndex < 0 || teamIndex >= score.Count())
-        throw std::out_of_range("no score for team " + std::to_string(teamIndex));
-    const int points = Points(gameMode, type);
-    if (points != 0) score.Set(teamIndex, score[teamIndex] + points);
-}
-
-bool GameManager::IsGameOver() const {
-    for (int i = 0; i < static_cast<int>(teams.size()); ++i)
-        if (score[i] >= maxScore) return true;
-    return false;
-}
-
-int GameManager::AddBufferedCollectible(uint64_t id, Engine::Vec3 position, uint64_t tarId) {
-    int index = collects.Count();
-    for (int i = 0; i < collects.Count(); ++i)
-        if (collects[i].objId == id) {
-            index = i;
-            break;
-        }
-    const CollectibleState entry{id, tarId, position};
-    if (index < collects.Count())
-        collects.Set(index, entry);
-    else
-        collects.Add(entry);
-    return index;
 }
 
 void GameManager::RegisterComponent() {

@@ -2,16 +2,23 @@
 // The match manager of a match scene: teams, replicated team sizes, scores and carried-collectible
 // states, the match settings, and the admission of every device's player. One per match scene;
 // every device has its copy and only the server writes the replicated parts.
+//   GameManager.cpp       the object, admission, team fill and spawn points
+//   GameManagerMatch.cpp  scoring, the death screen and countdown, the end of the match, the
+//                         carried collectibles, and the rules a host overrides for its run
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/core/Object.h"
 #include "engine/net/NetComponent.h"
 #include "engine/net/RemoteCall.h"
+#include "engine/net/Replicated.h"
 #include "engine/net/ReplicatedList.h"
 #include "game/core/CollectibleState.h"
 #include "game/core/Enums.h"
+#include "game/core/MatchDisplayEvents.h"
+#include "game/core/MatchRules.h"
 #include "game/core/Team.h"
 
 namespace Engine {
@@ -40,6 +47,10 @@ public:
     Engine::ReplicatedList<CollectibleState> collects{this};
     int32_t maxScore = 50;
     int32_t respawnTime = 5;  ///< [Units: s]
+    /// The server's maxScore, respawnTime and friendlyFire, which clients adopt at the spawn.
+    Engine::Replicated<MatchRules> rules{this};
+    /// What this match manager tells its HUD, as it tells it.
+    MatchDisplayEvents display;
 
     /// Admission: the join message of the sender and its own client id. Runs on the server.
     Engine::ServerRpc<std::optional<Engine::Bytes>, uint64_t> AddPlayerServerRpc{
@@ -53,20 +64,38 @@ public:
     /// True when this device runs the server (as server or host).
     static bool isMaster();
 
+    /// The team of that index. Throws std::out_of_range for a bad index.
+    const Team& TeamAt(int index) const;
     /// The least-filled team; ties go to the lowest index.
     int GetTeamFill() const;
     /// A fresh random point of the team's spawn area. Throws std::out_of_range for a bad index.
     Engine::Vec3 GetSpawnPosition(int teamIndex) const;
 
+    // ---- scoring, death display and game over (GameManagerMatch.cpp) ----
     /// Server: adds the points of the scoring table. Throws for a bad index.
     void AddScore(ScoreType type, int teamIndex);
+    /// Some team has reached maxScore. Throws when the scores are fewer than the teams.
     bool IsGameOver() const;
+    /// The device whose local player died: names the killer and starts the respawn countdown.
+    void DisplayDeath();
+    /// Every device: the winner, then the game-over menu, then the end of the session.
+    void DisplayGameOver(int teamIndex);
     /// Server: rewrites the entry of `id` (or appends one) and returns its index.
     int AddBufferedCollectible(uint64_t id, Engine::Vec3 position, uint64_t tarId);
     /// Every device: passes a change of `collects` on to the collectible it names.
     void OnCollectibleStateChanged(const Engine::ListChange<CollectibleState>& change);
     /// Server: drops every collectible `carrier` holds where it stands.
     void DropCarriedCollectibles(const Engine::SceneObject& carrier);
+    /// The host's own player killed someone: the HUD counts it for the career.
+    void CountCareerKill();
+
+    /// The winner this device was told of, once the match is over here.
+    std::optional<int> winner() const { return winner_; }
+    /// [Units: s of game time] when this device learnt the match was over.
+    float gameOverAt() const { return gameOverAt_; }
+    bool GameOverMenuShown() const { return gameOverMenuShown_; }
+    /// The session was shut down after the end of the match.
+    bool NetworkClosedAfterGameOver() const { return networkClosed_; }
 
     void Awake() override;
     void OnDestroy() override;
@@ -79,6 +108,18 @@ private:
     void LeaveToMenu();
     void AddPlayer(uint64_t sender, const std::optional<Engine::Bytes>& data, uint64_t clientId);
 
+    /// The server takes the scene's rules with the run's overrides; a client takes the server's.
+    void AdoptMatchRules();
+    Engine::Routine SpawnRoutine();
+    Engine::Routine GameOverRoutine();
+    void ShowDeathText(const std::string& name, int teamIndex);
+    void ShowGameOverMenu();
+
+    Engine::RoutineHandle respawnCountdown_;
+    std::optional<int> winner_;
+    float gameOverAt_ = 0;
+    bool gameOverMenuShown_ = false;
+    bool networkClosed_ = false;
     Engine::SubscriptionId collectsSub_ = 0;
 };
 

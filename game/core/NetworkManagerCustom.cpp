@@ -247,6 +247,8 @@ void NetworkManagerCustom::OnClientDisconnect(Engine::ClientId clientId) {
         Flags().hideBots = false;  // this device falls back to hosting its own match
         return;
     }
+    // the end of a match shuts every session down: that disconnect is expected
+    if (const GameManager* match = GameManager::GetInstance(); match && match->GameOverMenuShown()) return;
     if (clientId == 0) {
         CallLater(1.0f, [this] { CreateMatch(); });
         Flags().hideBots = false;

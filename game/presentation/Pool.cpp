@@ -51,6 +51,22 @@ void Pool::OnDestroy() {
 }
 
 Engine::NetworkObject* Pool::Instantiate(uint64_t, Engine::Vec3 position, Engine::Quat rotation) {
+    // A copy this device took back before the server's despawn arrived (a bullet that met a wall
+    // here first) is still spawned: it cannot stand for a new object yet, so the first free one
+    // goes to the front, or a new one when none is free.
+    std::erase_if(inactive, [](const auto& h) { return !h; });
+    const auto free = std::find_if(inactive.begin(), inactive.end(), [](const auto& h) {
+        const auto* net = h->template GetComponent<Engine::NetworkObject>();
+        return !net || !net->IsSpawned();
+    });
+    if (free == inactive.end() && !inactive.empty()) {
+        if (limit && static_cast<int>(active.size()) >= maxCount) return nullptr;
+        SceneObject& fresh = CreateInstance();
+        fresh.SetActive(false);
+        inactive.emplace(inactive.begin(), &fresh);
+    } else if (free != inactive.begin()) {
+        std::rotate(inactive.begin(), free, free + 1);
+    }
     SceneObject* obj = Spawn(position, rotation);
     return obj ? obj->GetComponent<Engine::NetworkObject>() : nullptr;
 }

@@ -80,6 +80,34 @@ TEST(Session, HostShutdownEndsEveryClient) {
     EXPECT_EQ(c1.lines, (std::vector<std::string>{"disconnected 0"}));
 }
 
+TEST(Session, AClientLearnsOfItsHostsEndWhileItsSessionStillStands) {
+    NetTestWorld world(1);
+    ASSERT_TRUE(world.StartAll());
+    const NetObjectId id = world.On(world.host(), [&] {
+        auto& no = *world.host().Instantiate(Engine::Testing::SoldierTemplate(), Vec3(), QuatIdentity()).GetComponent<NetworkObject>();
+        no.Spawn();
+        return no.NetworkObjectId();
+    });
+    NetworkManager& client = world.clientNet(0);
+    ASSERT_TRUE(world.StepUntil([&] { return client.FindSpawned(id) != nullptr; }));
+    struct Seen {
+        bool connected = false, listening = false, objectThere = false;
+    } seen;
+    int events = 0;
+    client.OnClientDisconnected.Subscribe([&](ClientId) {
+        ++events;
+        seen = {client.IsConnectedClient(), client.IsListening(), client.FindSpawned(id) != nullptr};
+    });
+    world.On(world.host(), [&] { world.hostNet().Shutdown(); });
+    ASSERT_TRUE(world.StepUntil([&] { return events > 0; }));
+    EXPECT_TRUE(seen.connected) << "a welcomed client is told it was connected";
+    EXPECT_TRUE(seen.listening);
+    EXPECT_TRUE(seen.objectThere) << "the session's objects are still there for the handlers";
+    EXPECT_FALSE(client.IsListening()) << "and the session ends right after them";
+    EXPECT_EQ(client.FindSpawned(id), nullptr);
+    EXPECT_EQ(events, 1);
+}
+
 TEST(Session, AShutdownSendsWhatIsQueuedUnlessDiscarded) {
     Engine::Testing::SoldierTemplate();
     for (const bool discard : {false, true}) {

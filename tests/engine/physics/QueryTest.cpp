@@ -1,4 +1,5 @@
 #include <cmath>
+#include <optional>
 
 #include "PhysicsFixture.h"
 #include "engine/physics/Layers.h"
@@ -85,6 +86,7 @@ TEST_F(QueryTest, TriggersAreHitUnlessAskedNotTo) {
 TEST_F(QueryTest, SweepNormalsReflectOffWallsAtSeveralAngles) {
     Wall("North", Vec3(0, 1, 10), Vec3(60, 2, 1));              // face at z = 9.5, normal -z
     Wall("Slanted", Vec3(-10, 1, 0), Vec3(1, 2, 40), 0, 30.0f);  // turned 30 degrees about y
+    Wall("Long", Vec3(0, 1, 30), Vec3(400, 2, 1));               // face at z = 29.5
     struct Case {
         const char* name;
         float yaw;  // direction of travel, degrees from +z towards +x
@@ -100,6 +102,8 @@ TEST_F(QueryTest, SweepNormalsReflectOffWallsAtSeveralAngles) {
         {"grazing 70 degrees", 70, Vec3(-5, 1, 0), "North", Vec3(0, 0, -1)},
         {"into a turned wall", -90, Vec3(-2, 1, 0), "Slanted", slantNormal},
         {"turned wall at 60 degrees", -120, Vec3(-2, 1, 0), "Slanted", slantNormal},
+        {"a long wall, close and grazing", 73.6f, Vec3(28, 1, 29.1f), "Long", Vec3(0, 0, -1)},
+        {"a long wall, close and steep", 11.5f, Vec3(23, 1, 29.1f), "Long", Vec3(0, 0, -1)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -115,6 +119,25 @@ TEST_F(QueryTest, SweepNormalsReflectOffWallsAtSeveralAngles) {
         // the sphere stops touching the face: its centre lies one radius off the surface
         const Vec3 centre = c.origin + d * hit->distance;
         EXPECT_NEAR(glm::dot(centre - hit->point, c.wallNormal), 0.2f, 2e-3f);
+    }
+}
+
+TEST_F(QueryTest, ASphereSweptPastABoxTouchesItsEdgesAndCornersWhereTheyAreRound) {
+    Wall("Cube", Vec3(0, 1, 20), Vec3(2, 2, 2));  // x -1..1, y 0..2, z 19..21
+    struct Case { const char* name; Vec3 origin; std::optional<float> distance; Vec3 normal; };
+    const Case cases[] = {
+        {"a face", Vec3(0.5f, 1, 15), 3.7f, Vec3(0, 0, -1)},
+        {"the vertical edge, 0.2 off", Vec3(1.2f, 1, 15), 4 - std::sqrt(0.05f), glm::normalize(Vec3(0.2f, 0, -std::sqrt(0.05f)))},
+        {"the corner, 0.2 off on two axes", Vec3(1.2f, 2.2f, 15), 4 - 0.1f, glm::normalize(Vec3(0.2f, 0.2f, -0.1f))},
+        {"past the edge by more than the radius", Vec3(1.35f, 1, 15), std::nullopt, Vec3(0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto hit = world.SphereCast(c.origin, 0.3f, Vec3(0, 0, 1), 10);
+        ASSERT_EQ(hit.has_value(), c.distance.has_value());
+        if (!hit) continue;
+        EXPECT_NEAR(hit->distance, *c.distance, 1e-3f);
+        EXPECT_NEAR(glm::dot(hit->normal, c.normal), 1.0f, 1e-4f);
     }
 }
 

@@ -114,6 +114,24 @@ TEST_F(FlagFixture, ADroppedFlagLiesInItsOwnColourAndGoesHomeAfterTheDelayUnless
     EXPECT_EQ(CollectibleWorld::Flag(world.client(0), kRed)->position, world.Home("RedFlag"));
 }
 
+TEST_F(FlagFixture, ACarrierKilledByAShotDropsTheFlagWhereItFellAndCannotTakeItBack) {
+    BlueTakesRedFlag();
+    const Engine::Vec3 fell{8, 0, 6};
+    world.Put(blue, fell);
+    world.Step();
+    CollectibleWorld::On(world.host(), [&] { blue.TakeDamageServerRpc(100, red.NetworkObjectId()); });
+    ASSERT_TRUE(world.StepFor(1, [&] { return Both(CarryState::Dropped); }));
+    world.StepFor(1);
+    EXPECT_TRUE(Both(CarryState::Dropped)) << "the fallen carrier does not take it again";
+    for (Engine::Device* d : {&world.host(), &world.client(0)}) {
+        SCOPED_TRACE(d->name());
+        EXPECT_EQ(CollectibleWorld::Flag(*d, kRed)->position, fell);
+        EXPECT_EQ(ClothOn(*d), Match(*d).teams[kRed].material.get());
+    }
+    EXPECT_EQ(Match(world.host()).score[kRed], 1) << "the kill counts as ever";
+    ASSERT_TRUE(world.StepFor(static_cast<float>(redHome.respawnTime), [&] { return Both(CarryState::Home); }));
+}
+
 TEST_F(FlagFixture, ATeamMemberSendsItsDroppedFlagHomeAtOnce) {
     BlueTakesRedFlag();
     FallAt(blue, {-6, 0, -4});
@@ -178,6 +196,22 @@ TEST_F(FlagFixture, CarryingTheEnemyFlagToTheOwnFlagAtHomeCapturesInCaptureTheFl
         EXPECT_EQ(CollectibleWorld::On(*d, [] { return ObjectSpawner::CapturesBy(kRed); }), 1u);
         EXPECT_EQ(CollectibleWorld::On(*d, [] { return ObjectSpawner::CapturesBy(kBlue); }), 0u);
     }
+}
+
+TEST_F(FlagFixture, TheDecidingCaptureEndsTheMatchOnEveryDevice) {
+    CollectibleWorld::On(world.host(), [&] { Match(world.host()).maxScore = 10; });
+    world.Touch(red, world.Home("BlueFlag"));
+    ASSERT_TRUE(world.StepFor(1, [&] { return CollectibleWorld::Flag(world.host(), kBlue)->state == CarryState::Carried; }));
+    world.Touch(red, world.Home("RedFlag"));
+    ASSERT_TRUE(world.StepFor(1, [&] {
+        return Match(world.host()).winner() == std::optional<int>(kRed) && Match(world.client(0)).winner() == std::optional<int>(kRed);
+    }));
+    EXPECT_EQ(Match(world.host()).score[kRed], 10);
+    // nothing scores after the end
+    world.Touch(red, world.Home("BlueFlag"));
+    world.Touch(red, world.Home("RedFlag"));
+    world.StepFor(0.5f);
+    EXPECT_EQ(Match(world.host()).score[kRed], 10);
 }
 
 TEST_F(FlagFixture, AListedCarrierThisDeviceLacksLeavesTheFlagAtItsEntry) {

@@ -123,11 +123,16 @@ TEST(SessionTest, AClientThatLosesItsHostHostsItsOwnMatchOneSecondLater) {
     GameTestWorld::On(world.host(), [&] { GameTestWorld::Net(world.host()).Shutdown(true); });
     world.host().RunFrame(GameTestWorld::kDt);  // the host says goodbye, then goes silent
     Engine::Device& c = world.client(0);
-    ASSERT_TRUE(world.StepUntil([&] {
-        return world.log(1).Contains(
-            LogLevel::Info,
-            "Timeout: did not find any matches on the Master Client we are connecting to. Creating our own room...");
-    }));
+    // the handler sees the session as it stood: a connected client that lost its host, not a
+    // client that never found one
+    bool connectedAtTheEvent = false;
+    GameTestWorld::Net(c).OnClientDisconnected.Subscribe(
+        [&](Engine::ClientId) { connectedAtTheEvent = GameTestWorld::Net(c).IsConnectedClient(); });
+    ASSERT_TRUE(world.StepUntil([&] { return !GameTestWorld::Net(c).IsListening(); }));
+    EXPECT_TRUE(connectedAtTheEvent);
+    EXPECT_FALSE(world.log(1).Contains(
+        LogLevel::Info,
+        "Timeout: did not find any matches on the Master Client we are connecting to. Creating our own room..."));
     const float lostAt = c.time.time;
     ASSERT_TRUE(world.StepUntil([&] { return GameTestWorld::Net(c).IsHost(); }, 120));
     EXPECT_NEAR(c.time.time - lostAt, 1.0f, 2 * GameTestWorld::kDt);

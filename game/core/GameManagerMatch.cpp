@@ -1,0 +1,171 @@
+// The second half of the match manager: the scoring table, the end of the match, the local
+// player's death screen with its respawn countdown, the game-over sequence on every device, the
+// replicated list of carried collectibles, and the rules the server passes to its clients.
+#include <cmath>
+#include <stdexcept>
+
+#include "engine/core/Device.h"
+#include "engine/core/Log.h"
+#include "engine/net/NetworkManager.h"
+#include "engine/net/NetworkObject.h"
+#include "game/combat/Player.h"
+#include "game/core/CarriedCollectible.h"
+#include "game/core/GameManager.h"
+#include "game/presentation/FollowTarget.h"
+
+namespace Ruckmoor {
+
+namespace {
+// Points per kind of score: kills count in both modes, captures only in capture the flag.
+int Points(GameMode mode, ScoreType type) {
+    switch (mode) {
+        case GameMode::TDM: return type == ScoreType::Kill ? 1 : 0;
+        case GameMode::CTF: return type == ScoreType::Kill ? 1 : 10;
+    }
+    return 0;
+}
+
+constexpr float kWinnerShownFor = 3.0f;      ///< [Units: s] the winner text, before the menu
+constexpr float kMenuBeforeShutdown = 1.0f;  ///< [Units: s] the menu, before the session ends
+/// The engine's vector equality: a drop this close to the spawner is a return home.
+constexpr float kSamePositionSquared = 9.9999994e-11f;
+}  // namespace
+
+// ---- scoring ------------------------------------------------------------------------------------
+
+void GameManager::AddScore(ScoreType type, int teamIndex) {
+    if (teamIndex < 0 || teamIndex >= score.Count())
+        throw std::out_of_range("no score for team " + std::to_string(teamIndex));
+    const int points = Points(gameMode, type);
+    if (points != 0) score.Set(teamIndex, score[teamIndex] + points);
+}
+
+bool GameManager::IsGameOver() const {
+    for (int i = 0; i < static_cast<int>(teams.size()); ++i)
+        if (score[i] >= maxScore) return true;
+    return false;
+}
+
+void GameManager::AdoptMatchRules() {
+    if (IsServer()) {
+        const MatchRules scene{maxScore, respawnTime, friendlyFire};
+        rules = scene.WithOverrides(device().settings);
+    } else if (const auto problem = rules.Value().Problem()) {
+        Engine::LogError("The host's match rules are refused (" + *problem + "); the scene's stay", gameObject().name());
+        return;
+    }
+    maxScore = rules.Value().maxScore;
+    respawnTime = rules.Value().respawnTime;
+    friendlyFire = rules.Value().friendlyFire;
+}
+
+// ---- the local player's death -------------------------------------------------------------------
+
+void GameManager::DisplayDeath() {
+    const Player* local = localPlayer.Get();
+    if (!local) throw std::logic_error("DisplayDeath: this device has no local player");
+    const Player* killer = local;
+    if (const Engine::SceneObject* by = local->killedBy.Get()) {
+        killer = by->GetComponent<Player>();
+        if (!killer) throw std::runtime_error("DisplayDeath: the killer " + by->name() + " is no character");
+    }
+    ShowDeathText(killer == local ? "YOURSELF" : killer->myName.Value().str(), killer->teamIndex);
+    StopRoutine(respawnCountdown_);
+    respawnCountdown_ = StartRoutine(SpawnRoutine());
+}
+
+void GameManager::ShowDeathText(const std::string& name, int teamIndex) {
+    TeamAt(teamIndex);  // a killer of no team is an error, before anything is shown
+    display.deathText.Invoke(name, teamIndex);
+}
+
+Engine::Routine GameManager::SpawnRoutine() {
+    const Engine::Time& time = device().time;
+    const float target = time.time + static_cast<float>(respawnTime);
+    // the first look comes in the frame of the death: a wait of 0 asks for the respawn at once
+    while (target - time.time > 0) {
+        display.spawnDelay.Invoke(target - time.time);
+        co_await Engine::NextFrame{};
+    }
+    display.deathCleared.Invoke();
+    if (Player* local = localPlayer.Get()) local->RespawnServerRpc();
+}
+
+void GameManager::CountCareerKill() { display.careerKill.Invoke(); }
+
+// ---- the end of the match -------------------------------------------------------------------------
+
+void GameManager::DisplayGameOver(int teamIndex) {
+    if (winner_) return;  // one end per match
+    winner_ = teamIndex;
+    gameOverAt_ = device().time.time;
+    // a device without a player of its own (a server alone, or one still joining) skips the player's part
+    if (Player* local = localPlayer.Get()) {
+        local->SetEnabled(false);
+        if (FollowTarget* camera = local->camFollow.Get()) camera->HideMask(true);
+    }
+    if (teamIndex >= 0 && teamIndex < static_cast<int>(teams.size()))
+        display.gameOverText.Invoke(teamIndex);
+    else
+        Engine::LogError("The winner, team " + std::to_string(teamIndex) + ", is not a team of this scene",
+                         gameObject().name());
+    StopRoutine(respawnCountdown_);  // no respawn is asked for after the end
+    StartRoutine(GameOverRoutine());
+}
+
+Engine::Routine GameManager::GameOverRoutine() {
+    co_await Engine::WaitForSeconds{kWinnerShownFor};
+    ShowGameOverMenu();
+    co_await Engine::WaitForSeconds{kMenuBeforeShutdown};
+    if (Engine::NetworkManager* net = device().FindService<Engine::NetworkManager>()) net->Shutdown();
+    networkClosed_ = true;
+}
+
+void GameManager::ShowGameOverMenu() {
+    gameOverMenuShown_ = true;
+    display.gameOverMenu.Invoke();
+}
+
+// ---- carried collectibles ---------------------------------------------------------------------
+
+int GameManager::AddBufferedCollectible(uint64_t id, Engine::Vec3 position, uint64_t tarId) {
+    int index = collects.Count();
+    for (int i = 0; i < collects.Count(); ++i)
+        if (collects[i].objId == id) {
+            index = i;
+            break;
+        }
+    const CollectibleState entry{id, tarId, position};
+    if (index < collects.Count())
+        collects.Set(index, entry);
+    else
+        collects.Add(entry);
+    return index;
+}
+
+void GameManager::DropCarriedCollectibles(const Engine::SceneObject& carrier) {
+    const Engine::Vec3 where = carrier.transform().position();
+    for (const CarriedCollectible* carried : carrier.GetComponentsInChildren<CarriedCollectible>(true))
+        AddBufferedCollectible(carried->CollectibleId(), where, 0);
+}
+
+void GameManager::OnCollectibleStateChanged(const Engine::ListChange<CollectibleState>& change) {
+    if (change.index < 0 || change.index >= collects.Count()) return;
+    const CollectibleState entry = collects[change.index];
+    if (entry.objId == 0) return;
+    const Engine::NetworkManager* net = networkManager();
+    const Engine::NetworkObject* object = net ? net->FindSpawned(entry.objId) : nullptr;
+    CarriedCollectible* collectible = object ? object->gameObject().GetComponent<CarriedCollectible>() : nullptr;
+    if (!collectible) return;  // not (or no longer) here
+    if (entry.targetId != 0) {
+        collectible->Pickup(entry.targetId);
+        return;
+    }
+    const Engine::Vec3 offset = entry.pos - collectible->HomePosition();
+    if (glm::dot(offset, offset) < kSamePositionSquared)
+        collectible->Return();
+    else
+        collectible->Drop(entry.pos);
+}
+
+}  // namespace Ruckmoor

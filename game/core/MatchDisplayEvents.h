@@ -1,0 +1,26 @@
+#pragma once
+// What the match manager tells its HUD, raised at the moment it tells it, with or without a HUD
+// in the scene: tests, reports and headless runs follow the death screen, the countdown and the
+// end of the match through these.
+#include <string>
+
+#include "engine/core/Event.h"
+
+namespace Ruckmoor {
+
+struct MatchDisplayEvents {
+    /// The local player died: the name shown ("YOURSELF" without another killer), the killer's team.
+    Engine::Event<const std::string&, int> deathText;
+    /// [Units: s] each frame of the respawn countdown: the time left, above 0.
+    Engine::Event<float> spawnDelay;
+    /// The countdown is over; the respawn is asked for.
+    Engine::Event<> deathCleared;
+    /// The match is over: the winning team.
+    Engine::Event<int> gameOverText;
+    /// The game-over menu replaced the winner text.
+    Engine::Event<> gameOverMenu;
+    /// The host's own player made a kill that counts for its career.
+    Engine::Event<> careerKill;
+};
+
+}  // namespace Ruckmoor
