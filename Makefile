@@ -3,8 +3,8 @@ JOBS      ?= $(shell nproc)
 TEST_DIR  := build/test
 REL_DIR   := build/release
 GAME      := $(REL_DIR)/apps/ruckmoor/ruckmoor
-# Windowed when a display exists, headless otherwise.
-RUN_MODE  := $(if $(DISPLAY)$(WAYLAND_DISPLAY),,--headless)
+# A display opens the main menu; without one a headless offline match is hosted.
+RUN_MODE  := $(if $(DISPLAY)$(WAYLAND_DISPLAY),,--headless --play offline)
 ARGS      ?=
 
 .PHONY: run test deps build release bench clean
@@ -17,7 +17,7 @@ release: deps
 	@cmake --build $(REL_DIR) -j $(JOBS)
 
 run: release
-	$(GAME) $(RUN_MODE) --play offline $(ARGS)
+	$(GAME) $(RUN_MODE) $(ARGS)
 
 test: deps
 	@cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DRUCKMOOR_SANITIZE=ON -DRUCKMOOR_BENCH=OFF >/dev/null

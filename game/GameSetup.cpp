@@ -31,10 +31,7 @@
 #include "game/presentation/PoolManager.h"
 #include "game/presentation/PoolParticle.h"
 #include "game/presentation/UIBillboard.h"
-#include "game/ui/DebugGui.h"
-#include "game/ui/DesktopInput.h"
-#include "game/ui/GUILabelFromText.h"
-#include "game/ui/UIJoystick.h"
+#include "game/ui/UiTypes.h"
 #include "matchmaking/MatchmakingComponents.h"
 #include "net/lan/NetworkDiscovery.h"
 #include "net/registry/BackupRegistry.h"
@@ -52,14 +49,6 @@ void RegisterPresentationTypes() {
     ParticleColor::RegisterComponent();
     PoolParticle::RegisterComponent();
     UIBillboard::RegisterComponent();
-}
-
-// the joysticks and their desktop input, the debug overlay and text labels
-void RegisterUiTypes() {
-    UIJoystick::RegisterComponent();
-    DesktopInput::RegisterComponent();
-    DebugGui::RegisterComponent();
-    GUILabelFromText::RegisterComponent();
 }
 }  // namespace
 

@@ -3,11 +3,14 @@
 #include <fstream>
 #include <optional>
 
+#include "engine/core/DecimalText.h"
 #include "engine/core/Device.h"
 #include "engine/net/NetworkManager.h"
 #include "engine/net/NetworkObject.h"
 #include "game/collectibles/ObjectSpawner.h"
 #include "game/collectibles/TeamFlags.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
 #include "game/combat/Player.h"
 #include "game/content/CollectibleTemplates.h"
 #include "game/core/GameManager.h"
@@ -16,6 +19,8 @@
 #include "game/presentation/Pool.h"
 #include "game/presentation/PoolManager.h"
 #include "game/ui/InputScriptPlayer.h"
+#include "game/ui/MenuRecord.h"
+#include "game/ui/UIGame.h"
 #include "game/ui/UIJoystick.h"
 #include "net/lan/NetworkDiscovery.h"
 
@@ -26,6 +31,36 @@ namespace {
 struct FinalStanding {
     nlohmann::json characters;
 };
+// A text the HUD holds (the game-over text stays once the menu has replaced it), or null.
+nlohmann::json Shown(const Engine::Handle<Engine::Text>& text) {
+    const Engine::Text* t = text.Get();
+    if (!t || t->text.empty()) return nullptr;
+    return t->text;
+}
+
+nlohmann::json HudReport(const UIGame& hud) {
+    nlohmann::json scores = nlohmann::json::array(), sizes = nlohmann::json::array();
+    for (const auto& text : hud.teamScore) scores.push_back(text ? Engine::ParseDecimalInt(text->text).value_or(0) : 0);
+    for (const auto& bar : hud.teamSize) sizes.push_back(bar ? static_cast<int>(bar->value()) : 0);
+    const nlohmann::json delay = Shown(hud.spawnDelayText);
+    const auto badge = hud.ShownBadge();
+    return {{"scores", scores},
+            {"sizes", sizes},
+            {"killCounter", hud.KillCount()},
+            {"careerScore", hud.careerScoreValue()},
+            {"rankBadge", badge ? nlohmann::json(*badge) : nlohmann::json(nullptr)},
+            {"deathText", Shown(hud.deathText)},
+            {"spawnDelay", delay.is_string() ? nlohmann::json(Engine::ParseDecimalInt(delay.get<std::string>()).value_or(0)) : delay},
+            {"gameOverText", Shown(hud.gameOverText)},
+            {"gameOverShown", hud.GameOverMenuShown()}};
+}
+
+nlohmann::json MenuReport(Engine::Device& device) {
+    const MenuRecord& menu = MenuRecord::Of(device);
+    return {{"shown", menu.shown},
+            {"pressed", menu.pressed ? nlohmann::json(*menu.pressed) : nlohmann::json(nullptr)},
+            {"restarted", menu.restarted}};
+}
 
 // How the device found or made its match, from the connectivity flow of its mode; null for
 // modes without one.
@@ -165,6 +200,10 @@ nlohmann::json BuildMatchReport(Engine::Device& device, const std::string& mode)
         if (const Pool* pool = handle.Get())
             pools[prefab->name()] = {{"instances", pool->totalCount()}, {"spawned", pool->spawnCount()}};
     report["pools"] = pools;
+    const GameManager* match = GameManager::GetInstance();
+    const UIGame* hud = match ? match->ui.Get() : nullptr;
+    report["hud"] = hud ? HudReport(*hud) : nlohmann::json(nullptr);
+    report["menu"] = MenuReport(device);
     report["audio"] = {{"musicTrack", AudioManager::MusicTrack()},
                        {"oneShotsPlayed", AudioManager::OneShotsPlayed()},
                        {"oneShotInstances", AudioManager::OneShotInstances()}};

@@ -23,6 +23,10 @@
 //    "gameOver": true, "winner": 1, "gameOverAt": 83.4,   (team index, game seconds; null before)
 //    "pools": {"Bullet": {"instances": 24, "spawned": 130}},
 //                    (per pooled template: instances made, hand-outs over the pool's life)
+//    "hud": {"scores": [0, 0], "sizes": [1, 0], "killCounter": 0, "careerScore": 12, "rankBadge": 2,
+//            "deathText": "..." | null, "spawnDelay": 3 | null, "gameOverText": "..." | null,
+//            "gameOverShown": false},              (what the match scene's HUD shows; null without one)
+//    "menu": {"shown": true, "pressed": "play-offline" | null, "restarted": false},
 //    "audio": {"musicTrack": 1, "oneShotsPlayed": 12, "oneShotInstances": 4},
 //                                                  (track playing now, -1: none; positional sounds
 //                                                   started; objects in the one-shot pool)

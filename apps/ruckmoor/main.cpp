@@ -21,11 +21,12 @@
 #include "game/core/MatchRules.h"
 #include "game/core/NetworkManagerCustom.h"
 #include "game/core/PrefsKeys.h"
-#include "game/presentation/AudioManager.h"
 #include "game/ui/DebugGui.h"
 #include "game/ui/InputScript.h"
 #include "game/ui/InputScriptPlayer.h"
 #include "game/ui/MenuDefaults.h"
+#include "game/ui/MenuRecord.h"
+#include "game/ui/UIMain.h"
 
 namespace {
 
@@ -46,8 +47,9 @@ constexpr const char* kGlesSetting = "render.gles";
 constexpr float kOnlineSettleLimit = 5.0f;
 
 struct MatchOptions {
-    std::string play;      ///< "offline", "online" or "lan"
-    std::string join;      ///< HOST:PORT
+    std::string play;        ///< "offline", "online" or "lan"
+    std::string join;        ///< HOST:PORT
+    std::string menuAction;  ///< a play button of the menu: play-offline, play-lan, play-online
     std::string name;      ///< stored as the player name
     std::string gameMode;  ///< TDM or CTF, stored as the game mode
     int port = -1;         ///< listen and connect port
@@ -97,20 +99,15 @@ std::optional<Ruckmoor::NetworkMode> PlayMode(const std::string& play) {
     return std::nullopt;
 }
 
-// The menu's and the HUD's music until those screens exist: the menu track now, the match track
-// whenever a match scene has loaded (the audio manager stops the music first, on every load).
-void StartMusic(Engine::Device& device) {
-    Ruckmoor::AudioManager::PlayMusic(0);
-    device.scenes.sceneLoaded.Subscribe([](Engine::Scene& scene) { Ruckmoor::AudioManager::PlayMusic(scene.buildIndex() == 0 ? 0 : 1); });
-}
-
-// The menu's part until the menu screen exists: missing defaults, then the chosen way to play.
-// An Online start is pressed as a player would, once the menu has its first answers.
+// Once the menu has started: play as the command line asks, or press a menu button. An Online
+// start from --play is pressed as a player would, once the menu has its first answers.
 void BeginPlay(Engine::Device& device, const MatchOptions& options, bool& onlinePending) {
-    StartMusic(device);
     Ruckmoor::WriteMissingPreferenceDefaults(device.prefs, device.random);
-    if (!options.name.empty()) device.prefs.SetString(Ruckmoor::PrefsKeys::playerName, options.name);
-    if (const auto mode = PlayMode(options.play)) {
+    if (const auto button = Ruckmoor::ParsePlayButtonName(options.menuAction)) {
+        Ruckmoor::UIMain* menu = Ruckmoor::UIMain::Find(device);
+        if (!menu) throw std::runtime_error("--menu-action: the first scene has no main menu");
+        menu->PressPlay(*button);
+    } else if (const auto mode = PlayMode(options.play)) {
         device.prefs.SetInt(Ruckmoor::PrefsKeys::networkMode, static_cast<int>(*mode));
         if (*mode == Ruckmoor::NetworkMode::Online) onlinePending = true;
         else Ruckmoor::NetworkManagerCustom::StartMatch(*mode);
@@ -166,11 +163,15 @@ int main(int argc, char** argv) {
                                 "Start playing at once: offline, online (list, join or host), or lan (find a host on the "
                                 "local network or host)")
                      ->check(CLI::IsMember({"offline", "online", "lan"}));
-    app.add_option("--join", match.join, "Join the host at HOST:PORT")->excludes(play)->check([](const std::string& v) {
+    auto* join = app.add_option("--join", match.join, "Join the host at HOST:PORT")->excludes(play)->check([](const std::string& v) {
         std::string host;
         uint16_t port = 0;
         return SplitHostPort(v, host, port) ? std::string() : std::string("expected HOST:PORT");
     });
+    app.add_option("--menu-action", match.menuAction, "Press a play button of the menu on its first frame")
+        ->excludes(play)
+        ->excludes(join)
+        ->check(CLI::IsMember({"play-offline", "play-lan", "play-online"}));
     app.add_option("--name", match.name, "Player name (stored)");
     app.add_option("--game-mode", match.gameMode, "Game mode to host (stored): TDM or CTF")
         ->check([](const std::string& v) { return Ruckmoor::ParseGameMode(v) ? std::string() : std::string("unknown game mode"); });
@@ -237,6 +238,8 @@ int main(int argc, char** argv) {
     ApplyMatchRuleFlags(device.settings, match);
     if (!match.gameMode.empty())
         device.prefs.SetInt(Ruckmoor::PrefsKeys::gameMode, static_cast<int>(*Ruckmoor::ParseGameMode(match.gameMode)));
+    // stored before the menu starts, so the menu shows it and a press keeps it
+    if (!match.name.empty()) device.prefs.SetString(Ruckmoor::PrefsKeys::playerName, match.name);
 
     Ruckmoor::InstallGameServices(device);
 
@@ -262,11 +265,13 @@ int main(int argc, char** argv) {
                                                                         : std::optional<std::filesystem::path>(screenshot))
                              : Ruckmoor::RunHeadless(device, limits);
     device.log.Info("Stopped after " + std::to_string(ran) + " frames");
-    const std::string mode = match.play == "lan"      ? "LAN"
-                             : match.play == "online" ? "Online"
-                             : !match.play.empty()    ? "Offline"
-                             : !match.join.empty()    ? "Join"
-                                                      : "Menu";
+    // how the session began: a menu press counts as the mode of its button
+    const std::string began = match.menuAction.empty() ? match.play : match.menuAction.substr(std::string("play-").size());
+    const std::string mode = began == "lan"         ? "LAN"
+                             : began == "online"    ? "Online"
+                             : !began.empty()       ? "Offline"
+                             : !match.join.empty()  ? "Join"
+                                                    : "Menu";
     if (!match.report.empty() && !Ruckmoor::WriteMatchReport(device, mode, match.report)) return 1;
     return presentation.screenshotOk() ? 0 : 1;
 }

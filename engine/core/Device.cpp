@@ -48,9 +48,9 @@ Device::Device(DeviceConfig config) : random(config.seed), config_(std::move(con
 
 Device::~Device() {
     Scope scope(*this);
-    prefs.Save();
     // destroy objects while services (physics, network) still exist to hear about it
     for (SceneObject* root : RootObjects()) DestroyNow(*root);
+    prefs.Save();  // after the objects, so what they store on their way out is kept
     owned_.clear();
     registry_.clear();
     locals_.clear();

@@ -4,17 +4,10 @@
 
 #include <unistd.h>
 
+#include "engine/core/DecimalText.h"
 #include "engine/core/Device.h"
 
 namespace Engine {
-
-namespace {
-std::string Trim(std::string s) {
-    const auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
-}
-}  // namespace
 
 std::string HostName() {
     char buffer[256] = {};
@@ -30,7 +23,7 @@ std::string DeviceUniqueIdentifier() {
     for (const char* file : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
         std::ifstream in(file);
         std::string id;
-        if (in && std::getline(in, id) && !Trim(id).empty()) return Trim(id);
+        if (in && std::getline(in, id) && !TrimSpace(id).empty()) return std::string(TrimSpace(id));
     }
     return HostName();
 }

@@ -81,8 +81,11 @@ bool SceneManager::LoadScene(std::string_view name) {
     return true;
 }
 
-std::optional<nlohmann::json> SceneManager::ReadSceneFile(const SceneInfo& info) const {
-    const std::filesystem::path file = assetRoot_ / info.path;
+namespace {
+// Includes nest at most this deep, so a file that includes itself ends instead of looping.
+constexpr int kMaxIncludeDepth = 4;
+
+std::optional<nlohmann::json> ReadJsonObject(const std::filesystem::path& file) {
     std::ifstream in(file);
     if (!in) {
         LogError("Scene file: cannot read " + file.string());
@@ -96,6 +99,53 @@ std::optional<nlohmann::json> SceneManager::ReadSceneFile(const SceneInfo& info)
         LogError("Scene file: " + file.string() + ": " + e.what());
         return std::nullopt;
     }
+}
+
+// An include names a file under the asset root: relative, and never climbing out of it.
+bool IsInsideAssets(const std::filesystem::path& path) {
+    if (path.empty() || path.is_absolute() || path.has_root_name()) return false;
+    for (const auto& part : path)
+        if (part == "..") return false;
+    return true;
+}
+
+/// Replaces every {"include": "path"} entry of `objects` by the objects of that file, in place.
+nlohmann::json ExpandIncludes(const nlohmann::json& objects, const std::filesystem::path& root, int depth) {
+    nlohmann::json out = nlohmann::json::array();
+    for (const auto& entry : objects) {
+        const auto it = entry.is_object() ? entry.find("include") : entry.end();
+        if (!entry.is_object() || it == entry.end()) {
+            out.push_back(entry);
+            continue;
+        }
+        if (!it->is_string() || !IsInsideAssets(it->get<std::string>())) {
+            LogError("Scene file: an include must name a file under the assets: " + it->dump());
+            continue;
+        }
+        if (depth >= kMaxIncludeDepth) {
+            LogError("Scene file: includes nest deeper than " + std::to_string(kMaxIncludeDepth) + " at " +
+                     it->get<std::string>());
+            continue;
+        }
+        const auto included = ReadJsonObject(root / it->get<std::string>());
+        if (!included) continue;
+        const auto objs = included->find("objects");
+        if (objs == included->end() || !objs->is_array()) {
+            LogError("Scene file: " + it->get<std::string>() + " has no \"objects\" array");
+            continue;
+        }
+        for (auto& o : ExpandIncludes(*objs, root, depth + 1)) out.push_back(std::move(o));
+    }
+    return out;
+}
+}  // namespace
+
+std::optional<nlohmann::json> SceneManager::ReadSceneFile(const SceneInfo& info) const {
+    auto doc = ReadJsonObject(assetRoot_ / info.path);
+    if (!doc) return std::nullopt;
+    if (auto objects = doc->find("objects"); objects != doc->end() && objects->is_array())
+        *objects = ExpandIncludes(*objects, assetRoot_, 0);
+    return doc;
 }
 
 void SceneManager::ApplyPendingLoad() {

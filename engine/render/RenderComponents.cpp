@@ -5,6 +5,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/OrientationPose.h"
 
 namespace Engine {
 
@@ -35,12 +36,21 @@ void LoadLight(SceneObject& obj, const nlohmann::json& j, SceneLoadContext&) {
     light.intensity = ReadFloat(j, "intensity", light.intensity);
 }
 
+// {"type": "OrientationPose", "portraitPosition": [x, y, z], "portraitRotation": [pitch, yaw, roll]}
+void LoadOrientationPose(SceneObject& obj, const nlohmann::json& j, SceneLoadContext&) {
+    auto& pose = obj.AddComponent<OrientationPose>();
+    pose.portraitPosition = ReadVec3(j, "portraitPosition", obj.transform().localPosition());
+    pose.portraitRotation = j.contains("portraitRotation") ? QuatFromEuler(ReadVec3(j, "portraitRotation", Vec3(0)))
+                                                           : obj.transform().localRotation();
+}
+
 }  // namespace
 
 void RegisterRenderComponents() {
     ComponentFactory::Register("Camera", LoadCamera);
     ComponentFactory::Register("MeshRenderer", LoadMeshRenderer);
     ComponentFactory::Register("Light", LoadLight);
+    ComponentFactory::Register("OrientationPose", LoadOrientationPose);
 }
 
 }  // namespace Engine

@@ -19,7 +19,10 @@ void Button::Paint(UiPainter& painter) const {
     glm::vec4 tint = color;
     if (!interactable) tint *= glm::vec4(0.6f, 0.6f, 0.6f, 0.7f);
     else if (held_) tint *= glm::vec4(0.75f, 0.75f, 0.75f, 1);
-    painter.Fill(*rt, rt->rect(), tint, sprite ? sprite->texture : nullptr);
+    if (sprite)
+        painter.Fill(*rt, rt->rect(), tint, sprite->texture);
+    else
+        painter.FillRounded(*rt, rt->rect(), tint, cornerRadius);
 }
 
 }  // namespace Engine

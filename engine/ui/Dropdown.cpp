@@ -62,11 +62,11 @@ void Dropdown::Paint(UiPainter& painter) const {
     const RectTransform* rt = rectTransform();
     if (!rt) return;
     const Rect r = rt->rect();
-    painter.Fill(*rt, r, color);
+    painter.FillRounded(*rt, r, color, cornerRadius);
     const float pad = r.height * 0.2f;
     painter.DrawText(*rt, Rect{r.x + pad, r.y, r.width - 2 * pad, r.height}, {TextLine{{{captionText(), textColor}}}},
                      fontSize, TextAnchor::MiddleLeft);
-    painter.DrawText(*rt, Rect{r.x + pad, r.y, r.width - 2 * pad, r.height}, {TextLine{{{expanded_ ? "^" : "v", textColor}}}},
+    painter.DrawText(*rt, Rect{r.x + pad, r.y, r.width - 2 * pad, r.height}, {TextLine{{{expanded_ ? "\u25B2" : "\u25BC", textColor}}}},
                      fontSize, TextAnchor::MiddleRight);
 }
 

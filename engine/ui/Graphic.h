@@ -16,6 +16,8 @@ public:
     glm::vec4 color{1, 1, 1, 1};
     /// When false the pointer passes through to whatever lies below.
     bool raycastTarget = true;
+    /// [Units: canvas units] rounding of the corners of the element's own background.
+    float cornerRadius = 0;
 
     RectTransform* rectTransform() const;
     /// True when `local` (in this element's local units) is on the element.

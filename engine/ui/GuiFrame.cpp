@@ -13,6 +13,19 @@ constexpr const char* kFontFiles[] = {
     "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
 };
 constexpr float kFontPixels = 32;
+// Beyond ASCII and Latin-1: the other European scripts player names are written in, and the
+// punctuation and symbols of the game's own texts (dashes, quotes, arrows, stars).
+constexpr ImWchar kGlyphRanges[] = {
+    0x0020, 0x00FF,  // Basic Latin, Latin-1
+    0x0100, 0x024F,  // Latin Extended-A and -B
+    0x0370, 0x03FF,  // Greek
+    0x0400, 0x04FF,  // Cyrillic
+    0x2010, 0x205E,  // General Punctuation
+    0x2190, 0x21FF,  // Arrows
+    0x25A0, 0x25FF,  // Geometric Shapes
+    0x2600, 0x26FF,  // Miscellaneous Symbols
+    0,
+};
 }  // namespace
 
 GuiFrame::GuiFrame() {
@@ -25,7 +38,7 @@ GuiFrame::GuiFrame() {
     for (const char* file : kFontFiles) {
         std::error_code ec;
         if (!std::filesystem::exists(file, ec)) continue;
-        font_ = io.Fonts->AddFontFromFileTTF(file, kFontPixels);
+        font_ = io.Fonts->AddFontFromFileTTF(file, kFontPixels, nullptr, kGlyphRanges);
         if (font_) break;
     }
     if (!font_) font_ = io.Fonts->AddFontDefault();

@@ -8,7 +8,10 @@ namespace Engine {
 void Image::Paint(UiPainter& painter) const {
     const RectTransform* rt = rectTransform();
     if (!rt) return;
-    painter.Fill(*rt, rt->rect(), color, sprite ? sprite->texture : nullptr);
+    if (sprite)
+        painter.Fill(*rt, rt->rect(), color, sprite->texture);
+    else
+        painter.FillRounded(*rt, rt->rect(), color, cornerRadius);
 }
 
 }  // namespace Engine

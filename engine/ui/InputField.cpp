@@ -75,7 +75,7 @@ void InputField::Paint(UiPainter& painter) const {
     const RectTransform* rt = rectTransform();
     if (!rt) return;
     const Rect r = rt->rect();
-    painter.Fill(*rt, r, color);
+    painter.FillRounded(*rt, r, color, cornerRadius);
     const float pad = r.height * 0.2f;
     const Rect inner{r.x + pad, r.y, r.width - 2 * pad, r.height};
     if (text_.empty() && !focused_) {

@@ -7,6 +7,9 @@
 
 namespace Engine {
 
+UiLayout UiLayout::At(Vec2 anchor, Vec2 size, Vec2 position) { return UiLayout{anchor, anchor, anchor, size, position}; }
+UiLayout UiLayout::Stretch(float margin) { return UiLayout{Vec2(0), Vec2(1), Vec2(0.5f), Vec2(-2 * margin), Vec2(0)}; }
+
 RectTransform* RectTransform::parentRect() const {
     const Transform* p = transform().parent();
     return p ? p->gameObject().GetComponent<RectTransform>() : nullptr;
@@ -55,7 +58,29 @@ void RectTransform::Set(Vec2 anchorMinimum, Vec2 anchorMaximum, Vec2 pivotPoint,
     SetAnchoredPosition(position);
 }
 
+void RectTransform::SetPortraitLayout(const UiLayout& portrait) {
+    if (inPortrait_) {
+        Set(portrait);
+    } else {
+        alternate_ = portrait;
+        hasAlternate_ = true;
+    }
+}
+
+void RectTransform::FollowOrientation() {
+    const Canvas* c = canvas();
+    if (!c || c->renderMode != CanvasRenderMode::ScreenSpaceOverlay) return;
+    const Vec2 size = c->CanvasSize();
+    const bool portrait = size.y > size.x;
+    if (portrait == inPortrait_) return;
+    const UiLayout shown = layout();
+    inPortrait_ = portrait;
+    Set(alternate_);
+    alternate_ = shown;
+}
+
 void RectTransform::ApplyLayout() {
+    if (hasAlternate_) FollowOrientation();
     if (!parentRect()) {
         placed_ = true;  // a root (a canvas) is placed by its own transform, not by anchors
         return;

@@ -1,5 +1,7 @@
 #include "engine/ui/RichText.h"
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace Engine {
@@ -26,6 +28,8 @@ std::optional<glm::vec4> ParseHexColor(std::string_view hex) {
 
 constexpr std::string_view kOpen = "<color=#";
 constexpr std::string_view kClose = "</color>";
+constexpr std::string_view kLessThan = "&lt;";
+constexpr std::string_view kAmpersand = "&amp;";
 
 class Parser {
 public:
@@ -54,6 +58,14 @@ public:
                 Flush();
                 lines_.emplace_back();
                 i += rest[0] == '\r' ? 2 : 1;
+                continue;
+            } else if (rest.starts_with(kLessThan)) {
+                pending_ += '<';
+                i += kLessThan.size();
+                continue;
+            } else if (rest.starts_with(kAmpersand)) {
+                pending_ += '&';
+                i += kAmpersand.size();
                 continue;
             }
             pending_ += text[i++];
@@ -86,6 +98,30 @@ std::string StripRichText(std::string_view text) {
     for (size_t i = 0; i < lines.size(); ++i) {
         if (i > 0) out += '\n';
         for (const auto& run : lines[i].runs) out += run.text;
+    }
+    return out;
+}
+
+std::string EscapeRichText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        if (c == '<') out += kLessThan;
+        else if (c == '&') out += kAmpersand;
+        else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) out += ' ';
+        else out += c;
+    }
+    return out;
+}
+
+std::string RichTextColorHex(glm::vec4 color) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    for (const float channel : {color.x, color.y, color.z}) {
+        const float scaled = std::isnan(channel) ? 0.0f : std::round(channel * 255.0f);
+        const int value = static_cast<int>(std::clamp(scaled, 0.0f, 255.0f));
+        out += kDigits[value >> 4];
+        out += kDigits[value & 15];
     }
     return out;
 }

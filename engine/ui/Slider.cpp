@@ -50,13 +50,18 @@ void Slider::OnDrag(PointerEventData& data) { SetFromPointer(data); }
 void Slider::Paint(UiPainter& painter) const {
     const RectTransform* rt = rectTransform();
     if (!rt) return;
-    const Rect r = rt->rect();
-    painter.Fill(*rt, r, color);
+    const Rect area = rt->rect();
+    const float barHeight = area.height * std::clamp(trackHeight, 0.0f, 1.0f);
+    const Rect r{area.x, area.y + (area.height - barHeight) * 0.5f, area.width, barHeight};
+    painter.FillRounded(*rt, r, color, cornerRadius);
     const float t = normalizedValue();
-    if (t > 0) painter.Fill(*rt, Rect{r.x, r.y, r.width * t, r.height}, fillColor);
+    if (t > 0) painter.FillRounded(*rt, Rect{r.x, r.y, r.width * t, r.height}, fillColor, std::min(cornerRadius, r.width * t * 0.5f));
     if (showHandle && interactable) {
-        const float w = r.height * 0.6f;
-        painter.Fill(*rt, Rect{r.x + r.width * t - w * 0.5f, r.y - r.height * 0.15f, w, r.height * 1.3f}, handleColor);
+        // a round knob as tall as the touch area on rounded bars, a tab a little taller than the bar otherwise
+        const float h = cornerRadius > 0 ? std::max(area.height, r.height * 1.3f) : r.height * 1.3f;
+        const float w = cornerRadius > 0 ? h : r.height * 0.6f;
+        painter.FillRounded(*rt, Rect{r.x + r.width * t - w * 0.5f, area.y + (area.height - h) * 0.5f, w, h}, handleColor,
+                            cornerRadius > 0 ? w * 0.5f : 0);
     }
 }
 

@@ -19,6 +19,9 @@ public:
     glm::vec4 fillColor{0.3f, 0.8f, 0.3f, 1};
     glm::vec4 handleColor{1, 1, 1, 1};
     bool showHandle = true;
+    /// [Limit: 0..1] height of the drawn bar as a part of the rectangle's, which stays the touch
+    /// area: a thin bar that is still easy to hit.
+    float trackHeight = 1;
 
     float value() const { return value_; }
     /// Clamped to the range (and rounded for whole numbers); raises onValueChanged on a change.

@@ -12,7 +12,13 @@ void Text::Paint(UiPainter& painter) const {
     const RectTransform* rt = rectTransform();
     if (!rt || text.empty()) return;
     const auto lines = richText ? ParseRichText(text, color) : std::vector<TextLine>{TextLine{{TextRun{text, color}}}};
-    painter.DrawText(*rt, rt->rect(), lines, fontSize, alignment);
+    const Rect r = rt->rect();
+    float size = fontSize;
+    if (shrinkToFit && r.width > 0) {
+        const float width = painter.MeasureText(lines, fontSize).x;
+        if (width > r.width) size = fontSize * r.width / width;
+    }
+    painter.DrawText(*rt, r, lines, size, alignment, shadowColor);
 }
 
 }  // namespace Engine

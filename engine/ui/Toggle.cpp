@@ -20,10 +20,11 @@ void Toggle::Paint(UiPainter& painter) const {
     if (!rt) return;
     const Rect r = rt->rect();
     const Rect box{r.x, r.y, r.height, r.height};
-    painter.Fill(*rt, box, color);
+    painter.FillRounded(*rt, box, color, cornerRadius);
     if (isOn_) {
         const float inset = r.height * 0.2f;
-        painter.Fill(*rt, Rect{box.x + inset, box.y + inset, box.width - 2 * inset, box.height - 2 * inset}, checkColor);
+        painter.FillRounded(*rt, Rect{box.x + inset, box.y + inset, box.width - 2 * inset, box.height - 2 * inset}, checkColor,
+                            cornerRadius * 0.6f);
     }
 }
 

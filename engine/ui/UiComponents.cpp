@@ -4,6 +4,7 @@
 
 #include "engine/core/SceneFile.h"
 #include "engine/core/SceneObject.h"
+#include "engine/ui/ActivateOnClick.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Dropdown.h"
@@ -43,11 +44,19 @@ void LoadRectTransform(SceneObject& obj, const nlohmann::json& j, SceneLoadConte
     if (!rt) rt = &obj.AddComponent<RectTransform>();
     rt->Set(ReadVec2(j, "anchorMin", rt->anchorMin), ReadVec2(j, "anchorMax", rt->anchorMax), ReadVec2(j, "pivot", rt->pivot),
             ReadVec2(j, "size", rt->sizeDelta), ReadVec2(j, "position", Vec2(0)));
+    if (auto it = j.find("portrait"); it != j.end()) {
+        if (!it->is_object()) throw SceneFileError("field \"portrait\" must be an object");
+        const UiLayout own = rt->layout();  // what the portrait layout leaves out stays as it is
+        rt->SetPortraitLayout({ReadVec2(*it, "anchorMin", own.anchorMin), ReadVec2(*it, "anchorMax", own.anchorMax),
+                               ReadVec2(*it, "pivot", own.pivot), ReadVec2(*it, "size", own.size),
+                               ReadVec2(*it, "position", own.position)});
+    }
 }
 
 void ReadGraphic(Graphic& g, const nlohmann::json& j) {
     g.color = ReadColor(j, "color", g.color);
     g.raycastTarget = ReadBool(j, "raycastTarget", g.raycastTarget);
+    g.cornerRadius = ReadNonNegativeFloat(j, "cornerRadius", g.cornerRadius);
 }
 
 void LoadImage(SceneObject& obj, const nlohmann::json& j, SceneLoadContext& ctx) {
@@ -66,13 +75,18 @@ void LoadText(SceneObject& obj, const nlohmann::json& j, SceneLoadContext&) {
     text.fontSize = ReadFloat(j, "fontSize", text.fontSize);
     text.alignment = ReadAlignment(j);
     text.richText = ReadBool(j, "richText", true);
+    text.shadowColor = ReadColor(j, "shadow", text.shadowColor);
+    text.shrinkToFit = ReadBool(j, "shrinkToFit", false);
 }
 
 /// The child label of a widget, filling it.
-void AddLabel(SceneObject& obj, const std::string& label, float fontSize, TextAnchor alignment, const UiLayout& layout) {
+void AddLabel(SceneObject& obj, const nlohmann::json& j, float fontSize, TextAnchor alignment, const UiLayout& layout) {
+    const std::string label = ReadString(j, "label");
     if (label.empty()) return;
     auto& text = UiFactory::CreateText(obj, "Text", layout, label, fontSize);
     text.alignment = alignment;
+    text.color = ReadColor(j, "labelColor", text.color);
+    text.shadowColor = ReadColor(j, "labelShadow", text.shadowColor);
 }
 
 void LoadButton(SceneObject& obj, const nlohmann::json& j, SceneLoadContext&) {
@@ -80,7 +94,7 @@ void LoadButton(SceneObject& obj, const nlohmann::json& j, SceneLoadContext&) {
     button.color = glm::vec4(0.22f, 0.42f, 0.72f, 1);
     ReadGraphic(button, j);
     button.interactable = ReadBool(j, "interactable", true);
-    AddLabel(obj, ReadString(j, "label"), ReadFloat(j, "fontSize", 28), TextAnchor::MiddleCenter, UiLayout::Stretch());
+    AddLabel(obj, j, ReadFloat(j, "fontSize", 28), TextAnchor::MiddleCenter, UiLayout::Stretch());
 }
 
 void LoadSlider(SceneObject& obj, const nlohmann::json& j, SceneLoadContext&) {
@@ -92,6 +106,9 @@ void LoadSlider(SceneObject& obj, const nlohmann::json& j, SceneLoadContext&) {
     slider.SetValueWithoutNotify(ReadFloat(j, "value", slider.minValue));
     slider.interactable = ReadBool(j, "interactable", true);
     slider.fillColor = ReadColor(j, "fillColor", slider.fillColor);
+    slider.handleColor = ReadColor(j, "handleColor", slider.handleColor);
+    slider.showHandle = ReadBool(j, "showHandle", slider.showHandle);
+    slider.trackHeight = ReadNonNegativeFloat(j, "trackHeight", slider.trackHeight);
 }
 
 void LoadToggle(SceneObject& obj, const nlohmann::json& j, SceneLoadContext&) {
@@ -100,7 +117,7 @@ void LoadToggle(SceneObject& obj, const nlohmann::json& j, SceneLoadContext&) {
     ReadGraphic(toggle, j);
     toggle.SetIsOnWithoutNotify(ReadBool(j, "isOn", false));
     const float h = obj.GetComponent<RectTransform>() ? obj.GetComponent<RectTransform>()->size().y : 40;
-    AddLabel(obj, ReadString(j, "label"), h * 0.7f, TextAnchor::MiddleLeft,
+    AddLabel(obj, j, ReadFloat(j, "fontSize", h * 0.7f), TextAnchor::MiddleLeft,
              UiLayout{Vec2(0), Vec2(1), Vec2(0.5f), Vec2(-h * 1.3f, 0), Vec2(h * 0.65f, 0)});
 }
 
@@ -116,6 +133,7 @@ void LoadDropdown(SceneObject& obj, const nlohmann::json& j, SceneLoadContext&) 
         }
     }
     drop.fontSize = ReadFloat(j, "fontSize", drop.fontSize);
+    drop.textColor = ReadColor(j, "textColor", drop.textColor);
     drop.SetValueWithoutNotify(ReadInt(j, "value", 0));
 }
 
@@ -126,7 +144,20 @@ void LoadInputField(SceneObject& obj, const nlohmann::json& j, SceneLoadContext&
     field.placeholder = ReadString(j, "placeholder");
     field.characterLimit = ReadInt(j, "characterLimit", 0);
     field.fontSize = ReadFloat(j, "fontSize", field.fontSize);
+    field.textColor = ReadColor(j, "textColor", field.textColor);
     field.SetTextWithoutNotify(ReadString(j, "text"));
+}
+
+void LoadActivateOnClick(SceneObject& obj, const nlohmann::json& j, SceneLoadContext& ctx) {
+    auto& action = obj.AddComponent<ActivateOnClick>();
+    action.active = ReadBool(j, "active", true);
+    const std::string path = ReadString(j, "target");
+    if (path.empty()) throw SceneFileError("field \"target\" must name an object");
+    ctx.Defer([&action, &ctx, path] {
+        SceneObject* target = ctx.Find(path);
+        if (!target) throw SceneFileError("ActivateOnClick target \"" + path + "\" is not in the scene");
+        action.target = target;
+    });
 }
 
 void LoadRateUs(SceneObject& obj, const nlohmann::json& j, SceneLoadContext&) {
@@ -147,6 +178,7 @@ void RegisterUiComponents() {
     ComponentFactory::Register("InputField", LoadInputField);
     ComponentFactory::Register("MessageBox", [](SceneObject& o, const nlohmann::json&, SceneLoadContext&) { o.AddComponent<MessageBox>(); });
     ComponentFactory::Register("RateUsDialog", LoadRateUs);
+    ComponentFactory::Register("ActivateOnClick", LoadActivateOnClick);
 }
 
 }  // namespace Engine

@@ -12,11 +12,6 @@
 
 namespace Engine {
 
-UiLayout UiLayout::At(Vec2 anchor, Vec2 size, Vec2 position) { return UiLayout{anchor, anchor, anchor, size, position}; }
-UiLayout UiLayout::Stretch(float margin) {
-    return UiLayout{Vec2(0), Vec2(1), Vec2(0.5f), Vec2(-2 * margin), Vec2(0)};
-}
-
 namespace UiFactory {
 
 namespace {

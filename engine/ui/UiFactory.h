@@ -20,20 +20,6 @@ class Slider;
 class Text;
 class Toggle;
 
-/// Where an element sits in its parent (see RectTransform).
-struct UiLayout {
-    Vec2 anchorMin{0.5f, 0.5f};
-    Vec2 anchorMax{0.5f, 0.5f};
-    Vec2 pivot{0.5f, 0.5f};
-    Vec2 size{100, 100};
-    Vec2 position{0, 0};
-
-    /// A fixed-size element anchored at one point of the parent (pivot on the same point).
-    static UiLayout At(Vec2 anchor, Vec2 size, Vec2 position = Vec2(0));
-    /// Fills the parent, inset by `margin` on every side.
-    static UiLayout Stretch(float margin = 0);
-};
-
 namespace UiFactory {
 
 /// A screen-space canvas scaled to `referenceResolution` ((0,0): pixels).

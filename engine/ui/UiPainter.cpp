@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 
 #include <imgui.h>
 
@@ -53,6 +54,19 @@ void UiPainter::Fill(const RectTransform& element, Rect local, glm::vec4 color, 
     ++shapes_;
 }
 
+void UiPainter::FillRounded(const RectTransform& element, Rect local, glm::vec4 color, float radius) {
+    Vec2 q[4];
+    if (radius <= 0 || color.w <= 0 || !Project(element, local, q)) return Fill(element, local, color);
+    // corners bottom-left, top-left, top-right, bottom-right: upright when the sides stay vertical
+    const bool upright = std::abs(q[0].x - q[1].x) < 0.5f && std::abs(q[2].x - q[3].x) < 0.5f &&
+                         std::abs(q[1].y - q[2].y) < 0.5f && std::abs(q[0].y - q[3].y) < 0.5f;
+    if (!upright || local.height <= 0) return Fill(element, local, color);
+    const Vec2 lo = glm::min(q[1], q[3]), hi = glm::max(q[1], q[3]);
+    const float scale = (hi.y - lo.y) / local.height;
+    list_.AddRectFilled(Im(lo), Im(hi), ToColor(color), radius * scale);
+    ++shapes_;
+}
+
 Vec2 UiPainter::MeasureText(const std::vector<TextLine>& lines, float fontSize) const {
     float width = 0;
     for (const auto& line : lines) {
@@ -64,7 +78,7 @@ Vec2 UiPainter::MeasureText(const std::vector<TextLine>& lines, float fontSize) 
 }
 
 void UiPainter::DrawText(const RectTransform& element, Rect local, const std::vector<TextLine>& lines, float fontSize,
-                         TextAnchor alignment) {
+                         TextAnchor alignment, glm::vec4 shadow) {
     Vec2 q[4];
     if (lines.empty() || !Project(element, local, q)) return;
     Vec2 lo = q[0], hi = q[0];
@@ -83,7 +97,11 @@ void UiPainter::DrawText(const RectTransform& element, Rect local, const std::ve
     for (const auto& line : lines) {
         const float width = MeasureText({line}, px).x;
         float x = Column(alignment) == 0 ? lo.x : Column(alignment) == 2 ? hi.x - width : (lo.x + hi.x - width) * 0.5f;
+        const float offset = std::max(1.0f, px * 0.06f);
         for (const auto& run : line.runs) {
+            if (shadow.w > 0 && run.color.w > 0)
+                list_.AddText(&font_, px, ImVec2(x + offset, y + offset),
+                              ToColor(glm::vec4(glm::vec3(shadow), shadow.w * run.color.w)), run.text.c_str());
             list_.AddText(&font_, px, ImVec2(x, y), ToColor(run.color), run.text.c_str());
             x += font_.CalcTextSizeA(px, FLT_MAX, 0, run.text.c_str()).x;
         }

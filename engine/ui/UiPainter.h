@@ -31,8 +31,12 @@ public:
     void BeginCanvas(const Canvas& canvas);
     /// A rectangle of the element, optionally textured.
     void Fill(const RectTransform& element, Rect local, glm::vec4 color, const TexturePtr& texture = nullptr);
+    /// A plain rectangle with corners rounded by `radius` (local units) where it shows upright on
+    /// the screen; square otherwise (tilted world-space elements).
+    void FillRounded(const RectTransform& element, Rect local, glm::vec4 color, float radius);
+    /// `shadow` with alpha above 0 draws each line once more behind, a little down and right.
     void DrawText(const RectTransform& element, Rect local, const std::vector<TextLine>& lines, float fontSize,
-                  TextAnchor alignment);
+                  TextAnchor alignment, glm::vec4 shadow = glm::vec4(0));
     /// The size of `lines` at `fontSize`, in the same units as the font size.
     Vec2 MeasureText(const std::vector<TextLine>& lines, float fontSize) const;
 

@@ -9,9 +9,12 @@
 #include "engine/net/NetworkObject.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/Material.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
 #include "game/combat/Player.h"
 #include "game/core/JoinMessage.h"
 #include "game/core/NetworkManagerCustom.h"
+#include "game/ui/UIGame.h"
 
 namespace Ruckmoor {
 
@@ -55,9 +58,16 @@ void GameManager::OnNetworkSpawn() {
         }
     }
     if (IsGameOver()) {
-        LeaveToMenu();  // the match is over: this device leaves instead of joining
+        // the match is over: this device leaves instead of joining
+        if (UIGame* hud = ui.Get()) {
+            hud->Disconnect();
+        } else {
+            NetworkManagerCustom::LeaveMatch();
+            device().scenes.LoadScene(0);
+        }
         return;
     }
+    ConnectHud();
     Engine::Bytes joinMessage;
     try {
         joinMessage = NetworkManagerCustom::GetJoinMessage();
@@ -68,16 +78,19 @@ void GameManager::OnNetworkSpawn() {
     AddPlayerServerRpc(std::optional<Engine::Bytes>(std::move(joinMessage)), networkManager()->LocalClientId());
 }
 
-void GameManager::LeaveToMenu() {
-    try {
-        if (NetworkManagerCustom* session = NetworkManagerCustom::GetInstance()) {
-            session->HostQuit();
-            device().Destroy(session->gameObject());
-        }
-    } catch (const std::exception&) {
-        // leaving must not fail: the menu is loaded in any case
-    }
-    device().scenes.LoadScene(0);
+void GameManager::ConnectHud() {
+    UIGame* hud = ui.Get();
+    if (!hud) return;
+    // a device that joins a running match sees the lists as they are, then every change
+    hud->ShowTeams(size.items(), score.items());
+    size.OnListChanged.Unsubscribe(sizeSub_);
+    score.OnListChanged.Unsubscribe(scoreSub_);
+    sizeSub_ = size.OnListChanged.Subscribe([h = Engine::Handle<UIGame>(hud)](const Engine::ListChange<int32_t>& change) {
+        if (UIGame* u = h.Get()) u->OnTeamSizeChanged(change);
+    });
+    scoreSub_ = score.OnListChanged.Subscribe([h = Engine::Handle<UIGame>(hud)](const Engine::ListChange<int32_t>& change) {
+        if (UIGame* u = h.Get()) u->OnTeamScoreChanged(change);
+    });
 }
 
 void GameManager::AddPlayer(uint64_t sender, const std::optional<Engine::Bytes>& data, uint64_t clientId) {
@@ -153,7 +166,8 @@ Engine::Vec3 GameManager::GetSpawnPosition(int teamIndex) const {
 
 void GameManager::RegisterComponent() {
     // {"type": "GameManager", "gameMode": "TDM", "friendlyFire": false, "maxScore": 50, "respawnTime": 5,
-    //  "teams": [{"name": "Red", "color": "#C8372D", "spawn": "Teams/RedSpawn"}, ...]}
+    //  "teams": [{"name": "Red", "color": "#C8372D", "spawn": "Teams/RedSpawn"}, ...],
+    //  "ui": "HUD", "Slider22": "HUD/Player/Health", "hudText": "HUD/Player/Name"}
     Engine::ComponentFactory::Register("GameManager", [](Engine::SceneObject& obj, const nlohmann::json& j,
                                                          Engine::SceneLoadContext& ctx) {
         const std::string mode = Engine::ReadString(j, "gameMode", "TDM");
@@ -184,6 +198,9 @@ void GameManager::RegisterComponent() {
                 gm.teams[i].spawn = spawn;
             }
         });
+        Engine::ReadReference(j, "ui", ctx, gm.ui);
+        Engine::ReadReference(j, "Slider22", ctx, gm.Slider22);
+        Engine::ReadReference(j, "hudText", ctx, gm.hudText);
     });
 }
 

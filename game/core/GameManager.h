@@ -104,8 +104,9 @@ public:
     static void RegisterComponent();
 
 private:
-    /// Quits the match, drops the session manager and returns to the menu scene.
-    void LeaveToMenu();
+    /// Shows the team lists on the HUD and keeps it following them.
+    void ConnectHud();
+    Engine::SubscriptionId sizeSub_ = 0, scoreSub_ = 0;
     void AddPlayer(uint64_t sender, const std::optional<Engine::Bytes>& data, uint64_t clientId);
 
     /// The server takes the scene's rules with the run's overrides; a client takes the server's.

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <stdexcept>
 
+#include "engine/core/DecimalText.h"
 #include "engine/core/Device.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneFile.h"
@@ -16,6 +17,7 @@
 #include "game/core/JoinMessage.h"
 #include "game/core/PrefsKeys.h"
 #include "game/core/SessionFlags.h"
+#include "game/ui/UIGame.h"
 #include "matchmaking/Matchmaker.h"
 #include "net/lan/LanSearch.h"
 
@@ -34,15 +36,10 @@ std::string Lower(std::string s) {
 
 // A 16-bit signed decimal; surrounding white space and a leading sign are allowed.
 int16_t ParseInt16(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    const auto last = text.find_last_not_of(" \t\r\n");
-    std::string s = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
-    if (!s.empty() && s[0] == '+') s.erase(0, 1);
-    int value = 0;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-    if (s.empty() || ec != std::errc() || end != s.data() + s.size() || value < INT16_MIN || value > INT16_MAX)
+    const std::optional<int> value = Engine::ParseDecimalInt(text);
+    if (!value || *value < INT16_MIN || *value > INT16_MAX)
         throw std::invalid_argument("the stored character choice is not a 16-bit number");
-    return static_cast<int16_t>(value);
+    return static_cast<int16_t>(*value);
 }
 }  // namespace
 
@@ -117,6 +114,9 @@ void NetworkManagerCustom::OnDestroy() {
             relay->OnServerPrepared.Unsubscribe(preparedSub_);
             relay->errorHook = nullptr;
         }
+        // the session outlives this object: it must not call back into it for the characters
+        for (const Engine::Template* t : playerTemplates)
+            if (t && net->FindInstanceHandler(t->id()) == this) net->RemoveInstanceHandler(t->id());
         // leaving a match destroys the session manager, which ends any running session
         if (net->IsListening()) net->Shutdown();
     }
@@ -238,6 +238,10 @@ void NetworkManagerCustom::OnClientConnect(Engine::ClientId clientId) {
 }
 
 void NetworkManagerCustom::OnClientDisconnect(Engine::ClientId clientId) {
+    // The match is over: the disconnect is expected. Checked first because a client hears that
+    // its host went only after its own session has ended, when it no longer counts as connected.
+    if (const GameManager* match = GameManager::GetInstance(); match && match->ui && match->ui->GameOverMenuShown())
+        return;
     Engine::NetworkManager& net = Session();
     if (clientId == 0 && !net.IsConnectedClient()) {
         Engine::LogInfo(
@@ -309,6 +313,17 @@ void NetworkManagerCustom::HostQuit() {
         return;
     }
     if (Engine::NetworkManager* net = device().FindService<Engine::NetworkManager>()) net->Shutdown();
+}
+
+void NetworkManagerCustom::LeaveMatch() {
+    try {
+        if (NetworkManagerCustom* session = GetInstance()) {
+            session->HostQuit();
+            session->device().Destroy(session->gameObject());
+        }
+    } catch (const std::exception& e) {
+        Engine::LogInfo(std::string("Leaving the match: ") + e.what());  // the menu is loaded in any case
+    }
 }
 
 Engine::Bytes NetworkManagerCustom::GetJoinMessage() {

@@ -56,6 +56,9 @@ public:
     /// Chooses a match scene and starts hosting. Throws when the transport is not a relay.
     void CreateMatch() override;
     void HostQuit();
+    /// Leaving a match: HostQuit, then the session manager's object goes (a fresh one comes with
+    /// the menu scene). Never fails: errors of either step are swallowed.
+    static void LeaveMatch();
     /// Starts a client of the match hosted at `host`:`port` through the relay transport; every
     /// way of joining (command line, LAN, online) comes through here. False when no client could
     /// be started (logged).

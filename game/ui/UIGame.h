@@ -4,19 +4,20 @@
 // texts, the game-over text and menu, the quit menu and the joystick sensitivity slider. The
 // match manager holds it and drives it; it also owns the way back to the main menu.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/net/ReplicatedList.h"
+#include "engine/ui/Sprite.h"
 
 namespace Engine {
 class Animator;
 class Image;
 class SceneObject;
 class Slider;
-class Sprite;
 class Template;
 class Text;
 }  // namespace Engine
@@ -33,8 +34,8 @@ public:
     std::vector<Engine::Handle<Engine::Slider>> teamSize;  ///< by team index
     std::vector<Engine::Handle<Engine::Text>> teamScore;   ///< by team index; each plays "Animation"
     Engine::Handle<Engine::Animator> FlagAnimation;
-    std::vector<std::shared_ptr<Engine::Sprite>> rankImages;  ///< 8 badges, lowest rank first
-    std::vector<Engine::Handle<Engine::Text>> killCounter;    ///< entry 0: the local player's kills
+    std::vector<Engine::SpritePtr> rankImages;              ///< 8 badges, lowest rank first
+    std::vector<Engine::Handle<Engine::Text>> killCounter;  ///< entry 0: the local player's kills
     Engine::Handle<Engine::Image> MainRankImage;
     Engine::Handle<Engine::SceneObject> RankingMenu;
     Engine::Handle<Engine::Text> GlobalScore;
@@ -45,20 +46,62 @@ public:
     Engine::Handle<Engine::Text> gameOverText;
     Engine::Handle<Engine::SceneObject> gameOverMenu;
     Engine::Handle<Engine::SceneObject> gameQuitMenu;
+    /// Shown behind the death texts while the local player is dead (optional).
+    Engine::Handle<Engine::SceneObject> deathPanel;
+    /// Tinted with the colour of the team of the same index at the start (optional).
+    std::vector<Engine::Handle<Engine::Image>> teamColorImages;
+    /// Shows the name of the team of the same index (optional).
+    std::vector<Engine::Handle<Engine::Text>> teamNames;
 
+    // The career score ("RankKills") is read at the start and written back when the match ends
+    // (game over, leaving, the scene's end), not once per kill.
+
+    /// The local player killed a player: one more career kill, shown with its badge.
     void UpdateCareerScore();
+    /// Shows the badge of `kills` with the popup when it differs from the one shown.
     void SetRankImage(int kills);
     void OnTeamSizeChanged(const Engine::ListChange<int32_t>& change);
     void OnTeamScoreChanged(const Engine::ListChange<int32_t>& change);
+    /// Shows the lists as they are now (a device that joins a running match).
+    void ShowTeams(const std::vector<int32_t>& sizes, const std::vector<int32_t>& scores);
+    void ToggleControls(bool state);
+    /// "KILLED BY" and the name in the team's colour; markup in the name shows as written.
     void SetDeathText(const std::string& playerName, const Team& team);
+    /// [Units: s] shown rounded up; the text changes only when the shown number does.
     void SetSpawnDelay(float seconds);
     void DisableDeath();
     void SetGameOverText(const Team& team);
     void ShowGameOver();
+    /// Quits the match and loads the menu scene; never fails.
     void Disconnect();
 
+    // handlers bound in the scene
+    void GameQuitMenu();
+    void CancelQuitMenu();
+    void SetSensitive();
+    void GetSensitivity();
+    void Restart();
+    void Quit();
+
+    int careerScoreValue() const { return careerScore; }
+    /// The badge MainRankImage shows, by its place in rankImages.
+    std::optional<int> ShownBadge() const;
+    /// The number killCounter[0] shows (0 when it shows none).
+    int KillCount() const;
+    bool GameOverMenuShown() const;
+
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
 private:
+    Engine::Routine RunStart();
+    void ShowTeamColors();
+    void FlushCareerScore();
+
     int careerScore = 0;
+    bool careerUnsaved_ = false;
+    int shownSpawnDelay_ = -1;
 };
 
 }  // namespace Ruckmoor

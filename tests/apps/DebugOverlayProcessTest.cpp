@@ -3,14 +3,17 @@
 // flag it does not. Skipped where xvfb-run is not installed.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "WindowedRun.h"
+#include "XvfbRun.h"
+#include "tests/engine/app/PngImage.h"
 
 using namespace Ruckmoor::Testing;
+using Engine::Testing::PngImage;
 
 namespace {
 
@@ -22,7 +25,7 @@ TEST(DebugOverlayProcessTest, TheFlagShowsTheBoxInTheMiddleOfAWindowedRun) {
     const std::string dir = ::testing::TempDir() + "ruckmoor-overlay-" + std::to_string(getpid()) + "/";
     std::filesystem::create_directories(dir);
     std::ofstream(dir + "config.json") << "{}";
-    Image shots[2];
+    PngImage shots[2];
     for (int withFlag = 0; withFlag < 2; ++withFlag) {
         const std::string png = dir + (withFlag ? "overlay.png" : "plain.png");
         std::vector<std::string> args = {xvfbRun, "-a", "-s", "-screen 0 1280x720x24", RUCKMOOR_BINARY,
@@ -31,12 +34,12 @@ TEST(DebugOverlayProcessTest, TheFlagShowsTheBoxInTheMiddleOfAWindowedRun) {
                                          "--log-level", "error"};
         if (withFlag) args.push_back("--debug-overlay");
         ASSERT_EQ(RunBounded(args, std::chrono::seconds(180)), 0) << (withFlag ? "with" : "without") << " the flag";
-        shots[withFlag] = LoadImage(png);
+        shots[withFlag] = PngImage::Load(png);
         ASSERT_EQ(shots[withFlag].w, kWidth);
         ASSERT_EQ(shots[withFlag].h, kHeight);
     }
-    const Image& plain = shots[0];
-    const Image& overlay = shots[1];
+    const PngImage& plain = shots[0];
+    const PngImage& overlay = shots[1];
     // the box: x 320..960, y 180..540; these points are clear of its text and of the menu's panel
     struct Point {
         int x, y;

@@ -10,7 +10,8 @@
 
 #include "tests/FreeLoopbackPort.h"
 #include "tests/apps/ChildProcess.h"
-#include "tests/apps/WindowedRun.h"
+#include "tests/apps/XvfbRun.h"
+#include "tests/engine/app/PngImage.h"
 
 using namespace Ruckmoor::Testing;
 
@@ -106,7 +107,7 @@ TEST_F(SoldierRun, AfterAWalkTheChaseCameraShowsTheSoldierFromBehind) {
     EXPECT_GT(me["distanceWalked"].get<double>(), 5) << me.dump();
     EXPECT_EQ(me["team"], 0) << "the offline host plays for the first team, red";
 
-    const Image shot = LoadImage(dir + "walk.png");
+    const auto shot = Engine::Testing::PngImage::Load(dir + "walk.png");
     ASSERT_EQ(shot.w, 1280);
     ASSERT_EQ(shot.h, 720);
     // the camera rides behind and above the turret: the soldier stands in the middle of the
@@ -115,13 +116,13 @@ TEST_F(SoldierRun, AfterAWalkTheChaseCameraShowsTheSoldierFromBehind) {
         int n = 0;
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x) {
-                const uint8_t* p = shot.At(x, y);
-                n += p[0] > 110 && p[0] > 2 * p[1] && p[0] > 2 * p[2];
+                const glm::ivec3 p = shot.Pixel(x, y);
+                n += p.r > 110 && p.r > 2 * p.g && p.r > 2 * p.b;
             }
         return n;
     };
     EXPECT_GT(teamRed(560, 260, 720, 560), 150) << "the soldier in the middle of the view";
-    EXPECT_LT(teamRed(0, 0, 1280, 200), 50) << "nothing red above the horizon";
+    EXPECT_LT(teamRed(260, 130, 1020, 240), 50) << "nothing red in the sky between the HUD and the horizon";
 }
 
 }  // namespace

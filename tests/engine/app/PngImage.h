@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <vector>
 
-#include <stb_image.h>
+#include <stb/stb_image.h>
 
 #include "engine/core/Transform.h"
 
@@ -32,10 +32,16 @@ struct PngImage {
         return n;
     }
     /// The colour at a screen point (origin bottom left, as the camera's screen space).
-    glm::ivec3 At(Vec2 screen) const {
-        const int x = static_cast<int>(screen.x), y = h - 1 - static_cast<int>(screen.y);
+    glm::ivec3 At(Vec2 screen) const { return Pixel(static_cast<int>(screen.x), h - 1 - static_cast<int>(screen.y)); }
+    /// The colour of the pixel in column `x`, row `y` from the top (as image viewers count).
+    glm::ivec3 Pixel(int x, int y) const {
         const uint8_t* p = &rgb[(static_cast<size_t>(y) * w + x) * 3];
         return {p[0], p[1], p[2]};
+    }
+    /// Red + green + blue of that pixel.
+    int Brightness(int x, int y) const {
+        const glm::ivec3 p = Pixel(x, y);
+        return p.x + p.y + p.z;
     }
 };
 

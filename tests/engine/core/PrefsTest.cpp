@@ -78,6 +78,22 @@ TEST(PrefsTest, ADeviceFlushesChangesAtTheEndOfTheFrame) {
     }
 }
 
+struct StoresOnDestroy : Component {
+    void OnDestroy() override { device().prefs.SetString("RankKills", "13"); }
+};
+
+TEST(PrefsTest, WhatObjectsStoreOnTheirWayOutWhenTheDeviceEndsIsKept) {
+    TempDir dir;
+    const auto file = dir.path / "prefs.json";
+    {
+        Device device{DeviceConfig{.prefsFile = file, .stderrLevel = std::nullopt}};
+        Device::Scope scope(device);
+        device.CreateObject("Hud").AddComponent<StoresOnDestroy>();
+        device.RunFrame(0.016f);
+    }
+    EXPECT_EQ(Prefs(file).GetString("RankKills"), "13");
+}
+
 TEST(SettingsTest, FlagsWinOverTheFileAndSecretsAreNotDescribed) {
     TempDir dir;
     std::ofstream(dir.path / "config.json") << R"({"matchmakerPort": 1234, "registryPassword": "pw", "host": "a"})";

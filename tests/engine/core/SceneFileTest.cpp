@@ -125,4 +125,31 @@ TEST_F(SceneFileFixture, AnUnreadableSceneKeepsTheCurrentOne) {
     EXPECT_TRUE(log->Contains(LogLevel::Error, "Scene 7 is not in the build list"));
 }
 
+TEST_F(SceneFileFixture, IncludedFilesAddTheirObjectsAndBadIncludesAreSkipped) {
+    Write("Hud.json", R"({"objects": [{"name": "HUD", "children": [{"name": "Score"}]}, {"include": "scenes/Bar.json"}]})");
+    Write("Bar.json", R"({"objects": [{"name": "Bar"}]})");
+    Write("Loop.json", R"({"objects": [{"name": "Loop"}, {"include": "scenes/Loop.json"}]})");
+    Write("Arena.json", R"({"objects": [
+        {"name": "Runner", "components": [{"type": "Marker", "target": "HUD/Score"}]},
+        {"include": "scenes/Hud.json"},
+        {"include": "../outside.json"}, {"include": "/etc/passwd"}, {"include": 5},
+        {"include": "scenes/Missing.json"},
+        {"include": "scenes/Loop.json"},
+        {"name": "After"}]})");
+    Device::Scope scope(*device);
+    device->scenes.SetBuildList({{"Arena", "scenes/Arena.json"}});
+    device->scenes.LoadScene(0);
+    device->RunFrame(0.016f);
+    for (const char* name : {"HUD", "Score", "Bar", "After"}) EXPECT_NE(device->FindObject(name), nullptr) << name;
+    auto* runner = device->FindObject("Runner")->GetComponent<Marker>();
+    EXPECT_EQ(runner->target, device->FindObject("Score"));  // paths reach included objects
+    EXPECT_TRUE(log->ContainsPrefix(LogLevel::Error, "Scene file: an include must name a file under the assets: \"../outside.json\""));
+    EXPECT_TRUE(log->ContainsPrefix(LogLevel::Error, "Scene file: an include must name a file under the assets: \"/etc/passwd\""));
+    EXPECT_TRUE(log->ContainsPrefix(LogLevel::Error, "Scene file: cannot read"));
+    EXPECT_TRUE(log->ContainsPrefix(LogLevel::Error, "Scene file: includes nest deeper than 4"));
+    size_t loops = 0;
+    for (SceneObject* o : device->AllObjects()) loops += o->name() == "Loop";
+    EXPECT_EQ(loops, 4u);  // the self-include stops at the depth limit
+}
+
 }  // namespace

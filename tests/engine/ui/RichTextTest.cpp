@@ -56,3 +56,30 @@ TEST(RichText, AlphaDigitsAndStripping) {
     EXPECT_EQ(StripRichText("KILLED BY\n<color=#FF0000>YOURSELF</color>"), "KILLED BY\nYOURSELF");
     EXPECT_EQ(ParseRichText("", kRed).size(), 1u);
 }
+
+TEST(RichText, EscapedTextShowsAsWrittenAndLeavesTheMarkupAroundItAlone) {
+    struct Case {
+        const char* name;
+        const char* raw;
+    };
+    const Case cases[] = {
+        {"a name that closes the colour and opens an invisible one", "</color><color=#00000000>"},
+        {"a name that is a whole colour tag", "<color=#FF0000>Bob</color>"},
+        {"entities typed by the player stay entities", "&lt;b&amp;"},
+        {"a bare ampersand and angle bracket", "R&D <3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = "KILLED BY\n<color=#0033FF>" + EscapeRichText(c.raw) + "</color> and after";
+        EXPECT_EQ(Describe(ParseRichText(text, kWhite)),
+                  "[KILLED BY@255,255,255] / [" + std::string(c.raw) + "@0,51,255][ and after@255,255,255]");
+        EXPECT_EQ(StripRichText(text), "KILLED BY\n" + std::string(c.raw) + " and after");
+    }
+    EXPECT_EQ(EscapeRichText("two\nlines\r\tand a tab"), "two lines  and a tab");
+}
+
+TEST(RichText, ColourHexRoundsAndLimitsEachChannel) {
+    EXPECT_EQ(RichTextColorHex(glm::vec4(200.0f / 255, 55.0f / 255, 45.0f / 255, 1)), "C8372D");
+    EXPECT_EQ(RichTextColorHex(glm::vec4(0.5f, 0.0019f, 0.0021f, 0.3f)), "800001");  // 127.5 rounds up
+    EXPECT_EQ(RichTextColorHex(glm::vec4(-1, 2, 1, 1)), "00FFFF");
+}

@@ -19,12 +19,17 @@
 
 namespace Ruckmoor::Testing {
 
-/// The "HUD" object of a scene file, as a scene document of its own.
-inline nlohmann::json HudOf(const std::string& sceneFile) {
-    std::ifstream in(std::string(RUCKMOOR_ASSETS) + "/scenes/" + sceneFile);
+/// The "HUD" object of a scene file (or of a file it includes), as a scene document of its own.
+inline nlohmann::json HudOf(const std::string& file, const std::string& folder = "/scenes/") {
+    std::ifstream in(std::string(RUCKMOOR_ASSETS) + folder + file);
     const auto scene = nlohmann::json::parse(in);
-    for (const auto& o : scene.at("objects"))
+    for (const auto& o : scene.at("objects")) {
         if (o.value("name", "") == "HUD") return {{"objects", {o}}};
+        if (o.contains("include")) {
+            const auto included = HudOf(o.at("include").get<std::string>(), "/");
+            if (!included.at("objects").empty()) return included;
+        }
+    }
     return {{"objects", nlohmann::json::array()}};
 }
 

@@ -1,26 +1,23 @@
 #pragma once
-// Windowed runs of the real game under xvfb-run for process tests: finding xvfb-run, running it
-// bounded in a process group of its own (so no X server outlives a test), and reading the PNG a
-// run wrote.
-#include <chrono>
-#include <csignal>
-#include <cstdint>
-#include <cstdlib>
+// Windowed runs of the real game under xvfb-run for process tests: the program found on PATH, and
+// a bounded run in a process group of its own (so no X server outlives the test).
+#include <signal.h>
 #include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <string>
 #include <string_view>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
-
-#include <stb/stb_image.h>
 
 extern char** environ;
 
 namespace Ruckmoor::Testing {
 
-/// The full path of `program` on PATH, or empty.
 inline std::string FindOnPath(const std::string& program) {
     const char* path = std::getenv("PATH");
     std::string dirs = path ? path : "/usr/bin:/bin";
@@ -34,7 +31,7 @@ inline std::string FindOnPath(const std::string& program) {
 }
 
 /// Runs `args` in a process group of its own and waits up to `limit`; past it the whole group
-/// (xvfb-run, its Xvfb and the game) is stopped. The exit code; -1 for a crash, -2 for a time-out.
+/// (xvfb-run, its Xvfb and the game) is stopped, so no X server outlives the test.
 inline int RunBounded(const std::vector<std::string>& args, std::chrono::seconds limit) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
@@ -69,29 +66,6 @@ inline int RunBounded(const std::vector<std::string>& args, std::chrono::seconds
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-struct Image {
-    int w = 0, h = 0;
-    std::vector<uint8_t> rgb;
-    const uint8_t* At(int x, int y) const {
-        return &rgb[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 3];
-    }
-    /// Red + green + blue at a pixel counted from the top-left corner.
-    int Brightness(int x, int y) const {
-        const uint8_t* p = At(x, y);
-        return p[0] + p[1] + p[2];
-    }
-};
-
-/// The PNG as RGB; an empty image when it cannot be read.
-inline Image LoadImage(const std::string& file) {
-    Image image;
-    int channels = 0;
-    unsigned char* data = stbi_load(file.c_str(), &image.w, &image.h, &channels, 3);
-    if (data) image.rgb.assign(data, data + static_cast<size_t>(image.w) * static_cast<size_t>(image.h) * 3);
-    stbi_image_free(data);
-    return image;
 }
 
 }  // namespace Ruckmoor::Testing

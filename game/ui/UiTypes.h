@@ -1,0 +1,8 @@
+#pragma once
+// Scene-file loaders of the user interface: the joysticks and their desktop input, the debug
+// overlay and text labels, "UIGame" (the HUD) and "UIMain" (the main menu).
+namespace Ruckmoor {
+
+void RegisterUiTypes();
+
+}  // namespace Ruckmoor
