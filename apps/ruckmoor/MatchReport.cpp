@@ -172,8 +172,9 @@ nlohmann::json BuildMatchReport(Engine::Device& device, const std::string& mode)
     report["isServer"] = net && net->IsServer();
     if (net && net->IsServer()) report["connectedClients"] = net->ConnectedClientIds();
 
+    const GameManager* match = GameManager::GetInstance();
     nlohmann::json teams = nlohmann::json::array();
-    if (const GameManager* match = GameManager::GetInstance()) {
+    if (match) {
         for (size_t i = 0; i < match->teams.size(); ++i) {
             const int index = static_cast<int>(i);
             teams.push_back({{"name", match->teams[i].name},
@@ -185,7 +186,6 @@ nlohmann::json BuildMatchReport(Engine::Device& device, const std::string& mode)
     report["teams"] = teams;
     report["flags"] = FlagsSection();
     report["powerups"] = PowerupsSection();
-    const GameManager* match = GameManager::GetInstance();
     report["collects"] = match ? CollectsSection(*match) : nlohmann::json::array();
 
     report["characters"] = Characters(device);
@@ -200,7 +200,6 @@ nlohmann::json BuildMatchReport(Engine::Device& device, const std::string& mode)
         if (const Pool* pool = handle.Get())
             pools[prefab->name()] = {{"instances", pool->totalCount()}, {"spawned", pool->spawnCount()}};
     report["pools"] = pools;
-    const GameManager* match = GameManager::GetInstance();
     const UIGame* hud = match ? match->ui.Get() : nullptr;
     report["hud"] = hud ? HudReport(*hud) : nlohmann::json(nullptr);
     report["menu"] = MenuReport(device);
