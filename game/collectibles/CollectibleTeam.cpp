@@ -1,5 +1,6 @@
 #include "game/collectibles/CollectibleTeam.h"
 
+#include "engine/core/Device.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/collectibles/ObjectSpawner.h"
 #include "game/combat/Player.h"
@@ -12,6 +13,12 @@ void CollectibleTeam::OnNetworkSpawn() {
     Colorize(teamIndex);  // its own colour from the start, on every device
     Collectible::OnNetworkSpawn();
 }
+
+void CollectibleTeam::OnEnable() { device().Local<TeamFlagBoard>().Add(*this); }
+
+void CollectibleTeam::OnDisable() { device().Local<TeamFlagBoard>().Remove(*this); }
+
+Engine::Vec3 CollectibleTeam::FlagPosition() const { return transform().position(); }
 
 bool CollectibleTeam::IsAtHome() const {
     const ObjectSpawner* owner = spawner.Get();

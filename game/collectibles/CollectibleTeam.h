@@ -4,13 +4,15 @@
 // sends it home. Dropped where its carrier dies or leaves, it goes home by itself after its
 // spawner's delay. All decisions are the server's; every device follows the match manager's list.
 // In capture the flag, the carrier of an enemy flag who touches this flag at home captures: its
-// team scores, the enemy flag goes home, and the capture can end the match.
+// team scores, the enemy flag goes home, and the capture can end the match. While placed it stands
+// on the device's flag board, where bots find the flags.
 #include <cstdint>
 #include <memory>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Object.h"
 #include "game/collectibles/Collectible.h"
+#include "game/combat/TeamFlagBoard.h"
 
 namespace Engine {
 class Material;
@@ -19,7 +21,7 @@ class MeshRenderer;
 
 namespace Ruckmoor {
 
-class CollectibleTeam : public Collectible {
+class CollectibleTeam : public Collectible, public TeamFlagSite {
 public:
     int32_t teamIndex = -1;  ///< the team it belongs to; -1: none
     std::shared_ptr<Engine::Material> baseMaterial;  ///< its colour for no team
@@ -36,7 +38,15 @@ public:
     /// At its spawner's position (the engine's vector equality).
     bool IsAtHome() const;
 
+    // ---- TeamFlagSite ----
+    int FlagTeam() const override { return teamIndex; }
+    Engine::Vec3 FlagHome() const override { return HomePosition(); }
+    Engine::Vec3 FlagPosition() const override;
+    uint64_t FlagCarrier() const override { return carrierId; }
+
     void OnNetworkSpawn() override;
+    void OnEnable() override;
+    void OnDisable() override;
 
 protected:
     void OnContact(Player* player) override;

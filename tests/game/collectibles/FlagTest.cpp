@@ -71,6 +71,12 @@ TEST_F(FlagFixture, TheEnemyCarriesTheFlagAboveItselfOnEveryDeviceAndOnlyTheEnem
             const auto status = TeamFlag(kRed);
             ASSERT_TRUE(status);
             EXPECT_EQ(status->carrier, carrier);
+            // what bots steer by
+            const TeamFlagBoard& board = TeamFlagBoard::Current();
+            ASSERT_EQ(board.flags().size(), 2u);
+            EXPECT_EQ(board.CarriedBy(blue.NetworkObjectId()), board.FlagOf(kRed));
+            EXPECT_EQ(board.EnemyFlagOf(kBlue)->FlagHome(), world.Home("RedFlag"));
+            EXPECT_EQ(board.FlagOf(kBlue)->FlagPosition(), world.Home("BlueFlag"));
         });
     }
     EXPECT_EQ(Match(world.host()).collects[0],
