@@ -34,7 +34,8 @@ constexpr PrimitiveType kBox = PrimitiveType::Box, kCyl = PrimitiveType::Cylinde
 constexpr float kSpinSpeed = 90, kBobHeight = 0.25f, kBobPeriod = 2.2f;
 constexpr float kSwayAngle = 14, kSwayPeriod = 2.6f;
 constexpr float kFloatHeight = 1.0f;  ///< [Units: world units] where a power-up hovers
-constexpr float kWeaponScale = 2.2f;  ///< a gun on display, larger than in a soldier's hands
+constexpr float kHoverScale = 1.3f;   ///< what hovers, large enough to read across the arena
+constexpr float kWeaponScale = 1.8f;  ///< a gun on display (times the hover's), larger than in hands
 
 // The root of every collectible: networked, on its layer, with a trigger reaching the soldiers.
 void BuildCollectibleRoot(Engine::SceneObject& root, float reach) {
@@ -52,7 +53,7 @@ Engine::SceneObject& BuildPad(Engine::SceneObject& root, Paint glow) {
         {"Pad", "", Paint::Stone, kCyl, V(0, 0.03f, 0), V(1.8f, 0.03f, 1.8f)},
         {"Ring", "", glow, kCyl, V(0, 0.05f, 0), V(1.5f, 0.03f, 1.5f)},
         {"Hub", "", Paint::Stone, kCyl, V(0, 0.06f, 0), V(1.15f, 0.03f, 1.15f)},
-        {"Float", "", Paint::None, kBox, V(0, kFloatHeight, 0)},
+        {"Float", "", Paint::None, kBox, V(0, kFloatHeight, 0), V(kHoverScale)},
     };
     Engine::SceneObject& hover = BuildModel(root, rows).Find("Float");
     auto& motion = hover.AddComponent<PickupMotion>();
@@ -145,7 +146,7 @@ void BuildFlag(Engine::SceneObject& root, const CollectibleTuning& t) {
         {"Pole", "", Paint::Gunmetal, kCyl, V(0, 1.35f, 0), V(0.09f, 1.3f, 0.09f)},
         {"Finial", "", Paint::Brass, kSphere, V(0, 2.7f, 0), V(0.18f)},
         {"ClothPivot", "", Paint::None, kBox, V(0, 2.25f, 0)},
-        {"Cloth", "ClothPivot", Paint::Team, kBox, V(0.6f, 0, 0), V(1.1f, 0.7f, 0.05f)},
+        {"Cloth", "ClothPivot", Paint::Team, kBox, V(0.65f, 0, 0), V(1.25f, 0.8f, 0.05f)},
     };
     const BuiltModel model = BuildModel(root, rows);
     flag.targetRenderer = model.teamRenderers.front();
