@@ -177,7 +177,8 @@ void NetworkManagerCustom::CreateMatch() {
         if (device().scenes.FindInBuildList(chosen) && scenes.front().name != chosen)
             onlineScene = chosen;
         else
-            Engine::LogError("CreateMatch: scene \"" + chosen + "\" is not in the build list; " + onlineScene + " is played");
+            Engine::LogError("CreateMatch: scene \"" + chosen + "\" is no match scene of the build list; " + onlineScene +
+                             " is played");
     }
 
     transport = dynamic_cast<Engine::RelayTransport*>(net.transport());

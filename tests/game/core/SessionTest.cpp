@@ -221,6 +221,46 @@ TEST(SessionTest, EachCandidateSceneIsChosenAboutEquallyOften) {
     }
 }
 
+TEST(SessionTest, AHostsChosenSceneReplacesTheDrawAndOneOutsideTheListIsRefused) {
+    RegisterGameTypes();
+    Engine::Device d(Engine::DeviceConfig{.seed = 5, .manualRealTime = true, .stderrLevel = std::nullopt});
+    const auto log = d.log.Capture();
+    Engine::Device::Scope scope(d);
+    d.settings.Set("net.port", 0);
+    d.settings.Set("net.listenAddress", "127.0.0.1");
+    InstallGameServices(d);
+    d.scenes.AddCodeScene("Menu", [](Engine::Device& dev) {
+        dev.CreateObject("NetworkManager").AddComponent<NetworkManagerCustom>();
+    });
+    for (const char* name : {"CTF_A", "TDM_B", "Game"}) d.scenes.AddCodeScene(name, [](Engine::Device&) {});
+    d.prefs.SetInt(PrefsKeys::gameMode, static_cast<int>(GameMode::CTF));
+    d.scenes.LoadScene(0);
+    d.RunFrame(GameTestWorld::kDt);
+    d.RunFrame(GameTestWorld::kDt);
+    struct Case { const char* name; const char* chosen; bool played; };
+    const Case cases[] = {
+        {"any scene of the build list, whatever its mode", "TDM_B", true},
+        {"not the menu", "Menu", false},
+        {"not a scene the list lacks", "Nowhere", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        d.settings.Set(NetworkManagerCustom::kSceneSetting, c.chosen);
+        NetworkManagerCustom* session = NetworkManagerCustom::GetInstance();
+        log->Clear();
+        session->CreateMatch();
+        if (c.played) {
+            EXPECT_EQ(session->onlineScene, c.chosen);
+        } else {
+            EXPECT_TRUE(session->onlineScene == "CTF_A" || session->onlineScene == "Game") << session->onlineScene;
+            EXPECT_TRUE(log->ContainsPrefix(LogLevel::Error, std::string("CreateMatch: scene \"") + c.chosen +
+                                                                 "\" is no match scene of the build list"));
+        }
+        GameTestWorld::Net(d).Shutdown(true);
+        d.RunFrame(GameTestWorld::kDt);
+    }
+}
+
 TEST(SessionTest, MatchScenesAreThoseOfTheModeAndGame) {
     const std::vector<Engine::SceneInfo> list = {{"Menu", "scenes/Menu.json", 0},
                                                  {"CTF_Harbor", "scenes/CTF_Harbor.json", 1},
