@@ -1,8 +1,9 @@
 // Real processes in a capture-the-flag arena: a host and its clients take, drop, return and
 // capture flags and use power-ups, and a client that joins after a flag was taken reports the
-// flags as the host does. The players do not walk: the test's copy of the harbour puts the team
-// spawn points (without their spawn areas) next to the flags and power-ups, so each soldier
-// touches them as it is admitted, and a leaving carrier drops what it holds.
+// flags as the host does. The players of these two do not walk: the test's copy of the harbour
+// puts the team spawn points (without their spawn areas) next to the flags and power-ups, so each
+// soldier touches them as it is admitted, and a leaving carrier drops what it holds. A third run
+// lets eight bots play the harbour, once the game has bots.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -128,6 +129,29 @@ TEST_F(CollectiblesRun, ACaptureTheFlagHostReportsPowerupsUsedAndFlagsTakenDropp
     EXPECT_EQ(FlagOf(report, 1)["carrier"], "Host");
     EXPECT_EQ(FlagOf(report, 0)["state"], "home");
     EXPECT_NE(ReadFile(dir + "Host.err").find("captured"), std::string::npos);
+}
+
+TEST_F(CollectiblesRun, EightBotsPlayingCaptureTheFlagUsePowerupsAndTakeDropAndCaptureFlags) {
+    ChildProcess help({RUCKMOOR_BINARY, "--help"}, dir + "help.err", dir + "help.out");
+    ASSERT_EQ(help.Wait(), 0);
+    if (ReadFile(dir + "help.out").find("--bots") == std::string::npos) GTEST_SKIP() << "this build has no bots yet";
+    // ten minutes of play with no score limit in reach: flags change hands many times
+    ChildProcess host({RUCKMOOR_BINARY, "--headless", "--prefs", dir + "Host-prefs.json", "--config", dir + "config.json",
+                       "--log-level", "error", "--report", dir + "Host.json", "--play", "offline", "--game-mode", "CTF",
+                       "--scene", "CTF_Harbor", "--bots", "8", "--max-score", "1000", "--seconds", "600", "--speed", "0",
+                       "--fixed-dt", "0.0333333", "--seed", "5", "--port", "0"},
+                      dir + "Host.err");
+    ASSERT_EQ(host.Wait(std::chrono::seconds(540)), 0) << ReadFile(dir + "Host.err");
+    const auto report = Report("Host");
+    ASSERT_EQ(report["flags"].size(), 2u) << report.dump();
+    uint64_t used = 0;
+    for (const auto& [kind, counts] : report["powerups"].items()) used += counts["used"].get<uint64_t>();
+    EXPECT_GT(used, 10u) << report["powerups"].dump();
+    EXPECT_GT(Sum(report, "pickups"), 2u) << report["flags"].dump();
+    EXPECT_GT(Sum(report, "drops"), 2u) << report["flags"].dump();
+    EXPECT_GE(Sum(report, "captures"), 1u) << report["flags"].dump();
+    EXPECT_EQ(report["teams"][0]["captures"].get<uint64_t>() + report["teams"][1]["captures"].get<uint64_t>(),
+              Sum(report, "captures"));
 }
 
 TEST_F(CollectiblesRun, AClientJoiningAfterAFlagWasTakenReportsTheFlagsAsTheHostDoes) {
