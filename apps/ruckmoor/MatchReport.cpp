@@ -31,6 +31,7 @@ namespace {
 struct FinalStanding {
     nlohmann::json characters;
 };
+
 // A text the HUD holds (the game-over text stays once the menu has replaced it), or null.
 nlohmann::json Shown(const Engine::Handle<Engine::Text>& text) {
     const Engine::Text* t = text.Get();
@@ -167,6 +168,7 @@ nlohmann::json BuildMatchReport(Engine::Device& device, const std::string& mode)
     nlohmann::json report;
     report["mode"] = mode;
     report["scene"] = device.scenes.activeScene().name();
+    report["gameTime"] = device.time.time;
     const Engine::NetworkManager* net = device.FindService<Engine::NetworkManager>();
     report["clientId"] = net ? net->LocalClientId() : 0;
     report["isServer"] = net && net->IsServer();

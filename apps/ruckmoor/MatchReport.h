@@ -2,6 +2,7 @@
 // The JSON summary of a device's session and match, written at exit for tests and operators.
 // Fields are only ever added, never renamed:
 //   {"mode": "Offline", "scene": "TDM_Yard", "clientId": 0, "isServer": true,
+//    "gameTime": 95.2,                                 (game seconds when the report was made)
 //    "connectedClients": [0, 1],                       (server only)
 //    "teams": [{"name": "Red", "size": 1, "score": 0, "captures": 0}],
 //    "flags": [{"team": 0, "state": "home"|"carried"|"dropped", "carrier": "Ada"|null,

@@ -116,7 +116,7 @@ public:
     void OnStartLocalPlayer();
     void ResetWeapons();
     void msgbox(const std::string& message);
-    /// Humans live while their object is active; bots mark death themselves.
+    /// Not dead and shown: a human is hidden while dead; a bot stays shown and marks death itself.
     virtual bool IsAlive() const;
 
     // ---- control (PlayerControl.cpp); joystick vectors have length at most 1 ----

@@ -42,6 +42,11 @@ void GameManager::Awake() {
     device().Local<GameManagerSlot>().instance = this;
     collectsSub_ = collects.OnListChanged.Subscribe(
         [this](const Engine::ListChange<CollectibleState>& change) { OnCollectibleStateChanged(change); });
+    // the spawn carries the scene's rules; a host's overrides follow as a change
+    rules.SetInitial(MatchRules{maxScore, respawnTime, friendlyFire});
+    rules.OnValueChanged.Subscribe([this](const MatchRules&, const MatchRules&) {
+        if (!IsServer()) AdoptMatchRules();
+    });
 }
 
 void GameManager::OnDestroy() {

@@ -93,7 +93,8 @@ public:
     std::optional<int> winner() const { return winner_; }
     /// [Units: s of game time] when this device learnt the match was over.
     float gameOverAt() const { return gameOverAt_; }
-    bool GameOverMenuShown() const { return gameOverMenuShown_; }
+    /// The game-over menu has replaced the winner text (on the HUD, if there is one).
+    bool GameOverMenuShown() const;
     /// The session was shut down after the end of the match.
     bool NetworkClosedAfterGameOver() const { return networkClosed_; }
 

@@ -12,6 +12,7 @@
 #include "game/core/CarriedCollectible.h"
 #include "game/core/GameManager.h"
 #include "game/presentation/FollowTarget.h"
+#include "game/ui/UIGame.h"
 
 namespace Ruckmoor {
 
@@ -75,8 +76,9 @@ void GameManager::DisplayDeath() {
 }
 
 void GameManager::ShowDeathText(const std::string& name, int teamIndex) {
-    TeamAt(teamIndex);  // a killer of no team is an error, before anything is shown
+    const Team& team = TeamAt(teamIndex);  // a killer of no team is an error, before anything is shown
     display.deathText.Invoke(name, teamIndex);
+    if (UIGame* hud = ui.Get()) hud->SetDeathText(name, team);
 }
 
 Engine::Routine GameManager::SpawnRoutine() {
@@ -85,13 +87,18 @@ Engine::Routine GameManager::SpawnRoutine() {
     // the first look comes in the frame of the death: a wait of 0 asks for the respawn at once
     while (target - time.time > 0) {
         display.spawnDelay.Invoke(target - time.time);
+        if (UIGame* hud = ui.Get()) hud->SetSpawnDelay(target - time.time);
         co_await Engine::NextFrame{};
     }
     display.deathCleared.Invoke();
+    if (UIGame* hud = ui.Get()) hud->DisableDeath();
     if (Player* local = localPlayer.Get()) local->RespawnServerRpc();
 }
 
-void GameManager::CountCareerKill() { display.careerKill.Invoke(); }
+void GameManager::CountCareerKill() {
+    display.careerKill.Invoke();
+    if (UIGame* hud = ui.Get()) hud->UpdateCareerScore();
+}
 
 // ---- the end of the match -------------------------------------------------------------------------
 
@@ -104,11 +111,13 @@ void GameManager::DisplayGameOver(int teamIndex) {
         local->SetEnabled(false);
         if (FollowTarget* camera = local->camFollow.Get()) camera->HideMask(true);
     }
-    if (teamIndex >= 0 && teamIndex < static_cast<int>(teams.size()))
+    if (teamIndex >= 0 && teamIndex < static_cast<int>(teams.size())) {
         display.gameOverText.Invoke(teamIndex);
-    else
+        if (UIGame* hud = ui.Get()) hud->SetGameOverText(teams[static_cast<size_t>(teamIndex)]);
+    } else {
         Engine::LogError("The winner, team " + std::to_string(teamIndex) + ", is not a team of this scene",
                          gameObject().name());
+    }
     StopRoutine(respawnCountdown_);  // no respawn is asked for after the end
     StartRoutine(GameOverRoutine());
 }
@@ -124,6 +133,12 @@ Engine::Routine GameManager::GameOverRoutine() {
 void GameManager::ShowGameOverMenu() {
     gameOverMenuShown_ = true;
     display.gameOverMenu.Invoke();
+    if (UIGame* hud = ui.Get()) hud->ShowGameOver();
+}
+
+bool GameManager::GameOverMenuShown() const {
+    const UIGame* hud = ui.Get();
+    return gameOverMenuShown_ || (hud && hud->GameOverMenuShown());
 }
 
 // ---- carried collectibles ---------------------------------------------------------------------

@@ -239,10 +239,6 @@ void NetworkManagerCustom::OnClientConnect(Engine::ClientId clientId) {
 }
 
 void NetworkManagerCustom::OnClientDisconnect(Engine::ClientId clientId) {
-    // The match is over: the disconnect is expected. Checked first because a client hears that
-    // its host went only after its own session has ended, when it no longer counts as connected.
-    if (const GameManager* match = GameManager::GetInstance(); match && match->ui && match->ui->GameOverMenuShown())
-        return;
     Engine::NetworkManager& net = Session();
     if (clientId == 0 && !net.IsConnectedClient()) {
         Engine::LogInfo(

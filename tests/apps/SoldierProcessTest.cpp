@@ -10,6 +10,7 @@
 
 #include "tests/FreeLoopbackPort.h"
 #include "tests/apps/ChildProcess.h"
+#include "tests/apps/ReportFile.h"
 #include "tests/apps/XvfbRun.h"
 #include "tests/engine/app/PngImage.h"
 
@@ -40,16 +41,9 @@ struct SoldierRun : ::testing::Test {
         EXPECT_EQ(run.Wait(), 0) << ReadFile(dir + "Solo.err");
         return Report("Solo");
     }
-    nlohmann::json Report(const std::string& who) const {
-        std::ifstream in(dir + who + ".json");
-        return in ? nlohmann::json::parse(in, nullptr, false) : nlohmann::json();
-    }
-    /// The character named `name` in a report, or null.
+    nlohmann::json Report(const std::string& who) const { return Ruckmoor::Testing::ReadReport(dir + who + ".json"); }
     static nlohmann::json Character(const nlohmann::json& report, const std::string& name) {
-        if (report.contains("characters"))
-            for (const auto& c : report["characters"])
-                if (c["name"] == name) return c;
-        return nullptr;
+        return Ruckmoor::Testing::CharacterNamed(report, name);
     }
 };
 

@@ -8,7 +8,9 @@
 #include "engine/core/Log.h"
 #include "engine/physics/BoxCollider.h"
 #include "game/combat/LifeRules.h"
+#include "engine/ui/Text.h"
 #include "game/presentation/FollowTarget.h"
+#include "game/ui/UIGame.h"
 #include "tests/game/combat/CombatWorld.h"
 
 using namespace Ruckmoor;
@@ -103,6 +105,10 @@ TEST(DamageTest, AKillScoresHidesTheVictimShowsTheKillerAndBringsItBackAtItsSpaw
     CombatWorld::On(c, [&] {
         EXPECT_EQ(camera.target.Get(), &CombatWorld::CopyOn(c, host)->gameObject());
         EXPECT_FLOAT_EQ(camera.Realheight, LifeRules::killerCameraHeight);
+        const UIGame* hud = GameManager::GetInstance()->ui.Get();
+        ASSERT_NE(hud, nullptr);
+        EXPECT_NE(hud->deathText->text.find("Host"), std::string::npos) << "the HUD names the killer";
+        EXPECT_EQ(hud->spawnDelayText->text, "5") << "and counts down";
     });
 
     // the countdown: one value a frame, falling from just under the respawn time towards 0
@@ -134,6 +140,7 @@ TEST(DamageTest, AKillScoresHidesTheVictimShowsTheKillerAndBringsItBackAtItsSpaw
         EXPECT_NEAR(std::abs(glm::dot(victim.transform().rotation(), Engine::QuatIdentity())), 1.0f, 1e-5f);
         EXPECT_FLOAT_EQ(camera.Realheight, LifeRules::cameraHeight);
         EXPECT_EQ(camera.target.Get(), &victim.turret->gameObject());
+        EXPECT_TRUE(GameManager::GetInstance()->ui->deathText->text.empty()) << "the death screen is gone";
     });
 }
 
@@ -143,9 +150,13 @@ TEST(DamageTest, DeathWithoutADirectHitNamesYourselfWithTheOwnTeam) {
     DisplayLog& shown = world.Watch(1);
     Player& victim = CombatWorld::Own(world.client(0));
     world.Kill(victim, &host);  // as area damage does: no bullet touched the victim
+    world.Kill(victim, &host);  // a second shell of the same volley finds it down already
     ASSERT_TRUE(world.StepUntil([&] { return !shown.deathTexts.empty(); }, 30));
     EXPECT_EQ(shown.deathTexts[0], (std::pair<std::string, int>{"YOURSELF", 1}));
-    EXPECT_EQ(CombatWorld::Match(world.host()).score[0], 1) << "the kill still counts for the shooter";
+    EXPECT_EQ(CombatWorld::Match(world.host()).score[0], 1) << "the kill still counts for the shooter, once";
+    world.Step(3);
+    EXPECT_EQ(victim.deaths, 1);
+    EXPECT_EQ(victim.health, 10) << "a dead character takes no damage";
     ASSERT_TRUE(world.StepUntil([&] { return ShownAlive(world.host(), victim); }, 400)) << "and the victim comes back";
 }
 
@@ -175,6 +186,9 @@ TEST(DamageTest, TheDecidingKillEndsTheMatchEverywhereAndNoRespawnFollows) {
     const size_t countedDown = shown[2]->spawnDelays.size();
     world.Step(static_cast<int>(3.0f / kDt) + 2);
     for (DisplayLog* s : shown) EXPECT_EQ(s->gameOverMenus, 1) << "the menu follows 3 s later";
+    EXPECT_TRUE(EveryDevice(world, [](Engine::Device& d) {
+        return CombatWorld::On(d, [] { return GameManager::GetInstance()->ui->GameOverMenuShown(); });
+    })) << "on every HUD";
     EXPECT_FALSE(ShownAlive(world.client(1), red)) << "the dead teammate is still down";
     ASSERT_TRUE(world.StepUntil([&] { return !CombatWorld::Net(world.host()).IsListening(); }, 60));
     EXPECT_NEAR(world.host().time.time - over, 4.0f, 3 * kDt) << "and the session ends 1 s after it";

@@ -100,4 +100,21 @@ TEST_F(MatchFixture, BufferedCollectiblesAreRewrittenInPlace) {
     EXPECT_EQ(gm.collects[0], (CollectibleState{7, 9, {5, 0, 5}}));
 }
 
+TEST_F(MatchFixture, AnEndWithoutAPlayerOfItsOwnRunsItsCourse) {
+    AddTeam("Red", {0, 0, 0});
+    AddTeam("Blue", {10, 0, 0});
+    std::vector<int> winners;
+    int menus = 0;
+    gm.display.gameOverText.Subscribe([&](int team) { winners.push_back(team); });
+    gm.display.gameOverMenu.Subscribe([&] { ++menus; });
+    gm.DisplayGameOver(1);
+    gm.DisplayGameOver(0);  // a second end changes nothing
+    for (int f = 0; f < 4 * 30 + 2; ++f) device.RunFrame(1.0f / 30);
+    EXPECT_EQ(gm.winner(), 1);
+    EXPECT_EQ(winners, std::vector<int>{1});
+    EXPECT_EQ(menus, 1);
+    EXPECT_TRUE(gm.GameOverMenuShown());
+    EXPECT_TRUE(gm.NetworkClosedAfterGameOver()) << "a device without a session or a player still ends";
+}
+
 }  // namespace

@@ -60,3 +60,39 @@ TEST(NetworkedPoolTest, EveryDeviceDrawsReplicatedInstancesFromItsOwnPool) {
 }
 
 }  // namespace
+
+namespace {
+
+const Engine::Template kEarlyShell("TestEarlyShell", [](Engine::SceneObject& root) { root.AddComponent<Engine::NetworkObject>(); });
+
+TEST(NetworkedPoolTest, ACopyTakenBackBeforeTheServersDespawnIsNotHandedOutForANewObject) {
+    Engine::TemplateRegistry::Register(kEarlyShell);
+    GameTestWorld world(1);
+    world.HostOffline();
+    world.Join(0);
+    for (int i = 0; i < 2; ++i)
+        GameTestWorld::On(world.device(i), [] { PoolManager::CreatePool(kEarlyShell, 0, false, 0); });
+    world.Step(2);
+    const auto spawn = [&] {
+        return GameTestWorld::On(world.host(), [&] {
+            auto* net = PoolManager::Spawn(kEarlyShell, {0, 0, 0}, Engine::QuatIdentity())->GetComponent<Engine::NetworkObject>();
+            net->Spawn(true);
+            return net->NetworkObjectId();
+        });
+    };
+    Engine::Device& c = world.client(0);
+    const Engine::NetObjectId first = spawn();
+    ASSERT_TRUE(world.StepUntil([&] { return GameTestWorld::Net(c).FindSpawned(first) != nullptr; }));
+    // the client's copy ends here first (it met a wall), while the server's still flies
+    GameTestWorld::On(c, [&] { PoolManager::Despawn(GameTestWorld::Net(c).FindSpawned(first)->gameObject(), 0); });
+    world.log(1).Clear();
+    const Engine::NetObjectId second = spawn();
+    ASSERT_TRUE(world.StepUntil([&] { return GameTestWorld::Net(c).FindSpawned(second) != nullptr; }));
+    EXPECT_TRUE(world.log(1).Texts(Engine::LogLevel::Error).empty()) << world.log(1).Texts(Engine::LogLevel::Error).front();
+    GameTestWorld::On(c, [&] {
+        EXPECT_NE(GameTestWorld::Net(c).FindSpawned(first), GameTestWorld::Net(c).FindSpawned(second));
+        EXPECT_TRUE(GameTestWorld::Net(c).FindSpawned(second)->gameObject().activeSelf());
+    });
+}
+
+}  // namespace
