@@ -190,21 +190,27 @@ TEST(SessionTest, HostQuitAfterHostingOnceLeavesTheSessionRunning) {
     EXPECT_TRUE(GameTestWorld::Net(world.host()).IsHost());  // only the matchmaker's match is withdrawn
 }
 
-TEST(SessionTest, EachCandidateSceneIsChosenAboutEquallyOften) {
+// The current device at its menu with its session manager, empty code scenes of these names after
+// the menu in its build list, and capture the flag as its stored game mode.
+void BootMenuWith(Engine::Device& d, std::initializer_list<const char*> scenes) {
     RegisterGameTypes();
-    Engine::Device d(Engine::DeviceConfig{.seed = 99, .manualRealTime = true, .stderrLevel = std::nullopt});
-    Engine::Device::Scope scope(d);
     d.settings.Set("net.port", 0);
     d.settings.Set("net.listenAddress", "127.0.0.1");
     InstallGameServices(d);
     d.scenes.AddCodeScene("Menu", [](Engine::Device& dev) {
         dev.CreateObject("NetworkManager").AddComponent<NetworkManagerCustom>();
     });
-    for (const char* name : {"CTF_A", "TDM_B", "CTF_C", "Game"}) d.scenes.AddCodeScene(name, [](Engine::Device&) {});
+    for (const char* name : scenes) d.scenes.AddCodeScene(name, [](Engine::Device&) {});
     d.prefs.SetInt(PrefsKeys::gameMode, static_cast<int>(GameMode::CTF));
     d.scenes.LoadScene(0);
     d.RunFrame(GameTestWorld::kDt);
     d.RunFrame(GameTestWorld::kDt);
+}
+
+TEST(SessionTest, EachCandidateSceneIsChosenAboutEquallyOften) {
+    Engine::Device d(Engine::DeviceConfig{.seed = 99, .manualRealTime = true, .stderrLevel = std::nullopt});
+    Engine::Device::Scope scope(d);
+    BootMenuWith(d, {"CTF_A", "TDM_B", "CTF_C", "Game"});
     std::map<std::string, int> chosen;
     for (int i = 0; i < 150; ++i) {
         NetworkManagerCustom* session = NetworkManagerCustom::GetInstance();
@@ -222,21 +228,10 @@ TEST(SessionTest, EachCandidateSceneIsChosenAboutEquallyOften) {
 }
 
 TEST(SessionTest, AHostsChosenSceneReplacesTheDrawAndOneOutsideTheListIsRefused) {
-    RegisterGameTypes();
     Engine::Device d(Engine::DeviceConfig{.seed = 5, .manualRealTime = true, .stderrLevel = std::nullopt});
     const auto log = d.log.Capture();
     Engine::Device::Scope scope(d);
-    d.settings.Set("net.port", 0);
-    d.settings.Set("net.listenAddress", "127.0.0.1");
-    InstallGameServices(d);
-    d.scenes.AddCodeScene("Menu", [](Engine::Device& dev) {
-        dev.CreateObject("NetworkManager").AddComponent<NetworkManagerCustom>();
-    });
-    for (const char* name : {"CTF_A", "TDM_B", "Game"}) d.scenes.AddCodeScene(name, [](Engine::Device&) {});
-    d.prefs.SetInt(PrefsKeys::gameMode, static_cast<int>(GameMode::CTF));
-    d.scenes.LoadScene(0);
-    d.RunFrame(GameTestWorld::kDt);
-    d.RunFrame(GameTestWorld::kDt);
+    BootMenuWith(d, {"CTF_A", "TDM_B", "Game"});
     struct Case { const char* name; const char* chosen; bool played; };
     const Case cases[] = {
         {"any scene of the build list, whatever its mode", "TDM_B", true},
