@@ -15,6 +15,8 @@
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Layers.h"
+#include "game/combat/BotSpawner.h"
+#include "game/content/BotTemplates.h"
 #include "game/content/BulletTemplates.h"
 #include "game/content/CollectibleTemplates.h"
 #include "game/content/EffectTemplates.h"
@@ -62,10 +64,12 @@ void RegisterGameTypes() {
         Pairwell::RegisterMatchmakingComponents();
         Engine::TemplateRegistry::Register(SoldierTemplate());
         for (const Engine::Template* bullet : BulletTemplates()) Engine::TemplateRegistry::Register(*bullet);
+        for (const Engine::Template* bot : BotTemplates()) Engine::TemplateRegistry::Register(*bot);
         Engine::Layers::SetName(kBulletLayer, "Bullet");
         RegisterCollectibleContent();
         Encryptor::RegisterComponent();
         GameManager::RegisterComponent();
+        BotSpawner::RegisterComponent();
         NetworkManagerCustom::RegisterComponent();
         NetworkDiscovery::RegisterComponent();
         Pool::RegisterComponent();

@@ -11,8 +11,10 @@
 #include "game/collectibles/TeamFlags.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "game/combat/Autopilot.h"
 #include "game/combat/Player.h"
 #include "game/content/CollectibleTemplates.h"
+#include "game/combat/PlayerBot.h"
 #include "game/core/GameManager.h"
 #include "game/core/NetworkManagerCustom.h"
 #include "game/presentation/AudioManager.h"
@@ -137,11 +139,13 @@ nlohmann::json Characters(Engine::Device& device) {
         const PlayerTally& tally = player->tally();
         const Engine::SceneObject* killer = player->killedBy.Get();
         const Player* killerPlayer = killer ? killer->GetComponent<Player>() : nullptr;
+        const auto* bot = dynamic_cast<const PlayerBot*>(player);
+        const BotBrain* brain = bot ? static_cast<const BotBrain*>(bot) : obj->GetComponent<Autopilot>();
         characters.push_back({{"name", player->myName.Value().str()},
                               {"team", player->teamIndex.Value()},
                               {"health", player->health.Value()},
                               {"owner", netObject->OwnerClientId()},
-                              {"bot", false},
+                              {"bot", bot != nullptr},
                               {"position", {obj->transform().position().x, obj->transform().position().y,
                                             obj->transform().position().z}},
                               {"alive", player->IsAlive()},
@@ -156,7 +160,9 @@ nlohmann::json Characters(Engine::Device& device) {
                               {"deaths", player->deaths.Value()},
                               {"damageDealt", player->damageDealt.Value()},
                               {"killedBy", killerPlayer ? nlohmann::json(killerPlayer->myName.Value().str())
-                                                        : nlohmann::json(nullptr)}});
+                                                        : nlohmann::json(nullptr)},
+                              {"hidden", bot && bot->hidden()},
+                              {"stuckRepicks", brain ? brain->stuckRepicks() : 0}});
     }
     const auto& lastStanding = device.Local<FinalStanding>().characters;
     return characters.empty() && !lastStanding.is_null() ? lastStanding : characters;
@@ -196,6 +202,8 @@ nlohmann::json BuildMatchReport(Engine::Device& device, const std::string& mode)
                                                  match->IsGameOver());
     report["winner"] = winner ? nlohmann::json(*winner) : nlohmann::json(nullptr);
     report["gameOverAt"] = winner ? nlohmann::json(match->gameOverAt()) : nlohmann::json(nullptr);
+    const BotCensus& census = device.Local<BotCensus>();
+    report["bots"] = {{"spawned", census.spawned}, {"hidden", census.hidden}};
 
     nlohmann::json pools = nlohmann::json::object();
     for (const auto& [prefab, handle] : PoolManager::Pools())

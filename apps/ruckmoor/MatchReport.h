@@ -15,12 +15,16 @@
 //                    "position": [x, y, z], "alive": true, "shield": 0, "ammo": 0,
 //                    "currentBullet": 0, "turretRotation": 90,
 //                    "shots": 4, "refusedShots": 0, "distanceWalked": 15.9,
-//                    (shots the server accepted, refused, and world units walked as the server
-//                     saw it: the server's counts, 0 on a client)
+//                    "hidden": false, "stuckRepicks": 0,
 //                    "kills": 3, "deaths": 1, "damageDealt": 27, "killedBy": "Bo"}],
+//                    (shots the server accepted, refused, and world units walked as the server
+//                     saw it: the server's counts, 0 on a client; a bot hidden for good because a
+//                     remote human plays; destinations a bot or the autopilot gave up, unreached)
 //                    (kills, deaths and the health its bullets took, as the server counted them;
 //                     the last character that hit it directly in this life, or null)
 //                    (after a game over has ended the session: the characters as they stood then)
+//    "bots": {"spawned": 5, "hidden": 0},      (bot characters spawned on this device's view
+//                                               of the network, and how many of them hid)
 //    "gameOver": true, "winner": 1, "gameOverAt": 83.4,   (team index, game seconds; null before)
 //    "pools": {"Bullet": {"instances": 24, "spawned": 130}},
 //                    (per pooled template: instances made, hand-outs over the pool's life)

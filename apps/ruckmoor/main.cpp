@@ -16,6 +16,8 @@
 #include "engine/core/Settings.h"
 #include "engine/net/NetworkManager.h"
 #include "game/GameSetup.h"
+#include "game/combat/Autopilot.h"
+#include "game/combat/BotSpawner.h"
 #include "game/core/Enums.h"
 #include "game/core/GameManager.h"
 #include "game/core/MatchRules.h"
@@ -55,6 +57,8 @@ struct MatchOptions {
     int port = -1;         ///< listen and connect port
     std::string report;    ///< JSON summary written at exit
     std::string scene;     ///< the match scene a host loads
+    int bots = -1;         ///< bots of an offline host instead of the scene's number
+    bool autopilot = false;  ///< the local player is driven like a bot
     // a host's match rules for this run (unset: the scene's)
     std::optional<int> maxScore;
     std::optional<int> respawnTime;  ///< [Units: s]
@@ -177,6 +181,9 @@ int main(int argc, char** argv) {
         ->check([](const std::string& v) { return Ruckmoor::ParseGameMode(v) ? std::string() : std::string("unknown game mode"); });
     app.add_option("--port", match.port, "Port a host listens on")->check(CLI::Range(0, 65535));
     app.add_option("--scene", match.scene, "Match scene a host loads (a name of the build list) instead of a random one");
+    app.add_option("--bots", match.bots, "Bots an offline host creates instead of the arena's number (0 for none)")
+        ->check(CLI::Range(0, 64));
+    app.add_flag("--autopilot", match.autopilot, "Drive the local player with the bots' decision loop");
     app.add_option("--report", match.report, "Write a JSON summary of the session and match here at exit");
     app.add_option("--max-score", match.maxScore, "Score that ends the matches this device hosts (overrides the scene)")
         ->check(CLI::Range(Ruckmoor::MatchRules::kLowestMaxScore, 1000000));
@@ -241,7 +248,9 @@ int main(int argc, char** argv) {
     // stored before the menu starts, so the menu shows it and a press keeps it
     if (!match.name.empty()) device.prefs.SetString(Ruckmoor::PrefsKeys::playerName, match.name);
 
+    if (match.bots >= 0) device.settings.Set(Ruckmoor::BotSpawner::kCountSetting, match.bots);
     Ruckmoor::InstallGameServices(device);
+    if (match.autopilot) Ruckmoor::Autopilot::Install(device);
 
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);

@@ -98,6 +98,19 @@ std::string ReadString(const nlohmann::json& j, std::string_view key, std::strin
     return f->get<std::string>();
 }
 
+std::vector<const Template*> ReadTemplates(const nlohmann::json& j, std::string_view key, std::string_view kind) {
+    std::vector<const Template*> templates;
+    const auto* f = Field(j, key);
+    if (!f) return templates;
+    if (!f->is_array()) Fail(key, "an array of names");
+    for (const auto& name : *f) {
+        const Template* t = name.is_string() ? TemplateRegistry::Find(name.get<std::string>()) : nullptr;
+        if (!t) throw SceneFileError("unknown " + std::string(kind) + " template " + name.dump());
+        templates.push_back(t);
+    }
+    return templates;
+}
+
 Vec3 ReadVec3(const nlohmann::json& j, std::string_view key, Vec3 fallback) {
     const auto* f = Field(j, key);
     if (!f) return fallback;

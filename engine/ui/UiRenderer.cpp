@@ -12,17 +12,19 @@
 namespace Engine {
 
 ImDrawData* PaintUiFrame(Device& device, GuiFrame& frame, const std::function<void*(const TexturePtr&)>& textures,
-                         UiFrameStats* stats) {
+                         UiFrameStats* stats, RetainedUi retained) {
     const Vec2 screen = Screen::Of(device).size();
     ImDrawList& list = frame.Begin(screen, device.time.unscaledDeltaTime);
     UiPainter painter(list, frame.font(), screen, textures);
+    const bool paint = retained == RetainedUi::Paint;
     for (Canvas* canvas : CanvasRegistry::Of(device).InDrawingOrder()) {
         canvas->UpdateLayout();
+        if (!paint) continue;
         painter.BeginCanvas(*canvas);
         for (const Graphic* g : canvas->GraphicsInOrder())
             device.Guarded("UI paint", &g->gameObject(), [&] { g->Paint(painter); });
     }
-    if (IPointerCapture* open = PointerCaptureOf(device)) open->PaintOverlay(painter);
+    if (IPointerCapture* open = PointerCaptureOf(device); open && paint) open->PaintOverlay(painter);
 
     Gui gui(list, frame.font(), screen, textures);
     GuiRegistry& registry = GuiRegistry::Of(device);

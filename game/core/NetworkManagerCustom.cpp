@@ -342,15 +342,7 @@ Engine::NetworkObject* NetworkManagerCustom::Instantiate(uint64_t ownerClientId,
 void NetworkManagerCustom::RegisterComponent() {
     Engine::ComponentFactory::Register("NetworkManagerCustom", [](Engine::SceneObject& obj, const nlohmann::json& j,
                                                                   Engine::SceneLoadContext&) {
-        std::vector<const Engine::Template*> templates;
-        if (auto it = j.find("playerTemplates"); it != j.end()) {
-            if (!it->is_array()) throw Engine::SceneFileError("field \"playerTemplates\" must be an array of names");
-            for (const auto& name : *it) {
-                const Engine::Template* t = name.is_string() ? Engine::TemplateRegistry::Find(name.get<std::string>()) : nullptr;
-                if (!t) throw Engine::SceneFileError("unknown player template " + name.dump());
-                templates.push_back(t);
-            }
-        }
+        auto templates = Engine::ReadTemplates(j, "playerTemplates", "player");
         obj.AddComponent<NetworkManagerCustom>().playerTemplates = std::move(templates);
     });
 }
