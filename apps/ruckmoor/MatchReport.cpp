@@ -32,6 +32,7 @@ namespace {
 // The characters of a match as they stood when it ended, kept until the report is written.
 struct FinalStanding {
     nlohmann::json characters;
+    nlohmann::json flags;
 };
 
 // A text the HUD holds (the game-over text stays once the menu has replaced it), or null.
@@ -77,8 +78,9 @@ nlohmann::json NetworkSection(const std::string& mode) {
 
 nlohmann::json Position(Engine::Vec3 p) { return {p.x, p.y, p.z}; }
 
-// The team flags as this device shows them, with what it saw happen to each.
-nlohmann::json FlagsSection() {
+// The team flags as this device shows them, with what it saw happen to each (after the end of the
+// session, as they stood at the end of the match).
+nlohmann::json FlagsSection(Engine::Device& device) {
     nlohmann::json flags = nlohmann::json::array();
     for (const FlagStatus& flag : TeamFlags()) {
         const SpawnerTally& tally = flag.spawner->tally();
@@ -91,7 +93,8 @@ nlohmann::json FlagsSection() {
                          {"returns", tally.returns},
                          {"captures", tally.captures}});
     }
-    return flags;
+    const auto& lastStanding = device.Local<FinalStanding>().flags;
+    return flags.empty() && !lastStanding.is_null() ? lastStanding : flags;
 }
 
 // Power-ups placed and used, by template, over this device's spawners.
@@ -192,7 +195,7 @@ nlohmann::json BuildMatchReport(Engine::Device& device, const std::string& mode)
         }
     }
     report["teams"] = teams;
-    report["flags"] = FlagsSection();
+    report["flags"] = FlagsSection(device);
     report["powerups"] = PowerupsSection();
     report["collects"] = match ? CollectsSection(*match) : nlohmann::json::array();
 
@@ -226,9 +229,10 @@ void ObserveMatchForReport(Engine::Device& device) {
     const GameManager* match = GameManager::GetInstance();
     const Engine::NetworkManager* net = device.FindService<Engine::NetworkManager>();
     if (!match || !match->winner() || !net || !net->IsListening()) return;
-    auto& standing = device.Local<FinalStanding>().characters;
-    standing = nullptr;  // the live characters, not the kept ones
-    standing = Characters(device);
+    auto& standing = device.Local<FinalStanding>();
+    standing = {};  // the live characters and flags, not the kept ones
+    standing.characters = Characters(device);
+    standing.flags = FlagsSection(device);
 }
 
 bool WriteMatchReport(Engine::Device& device, const std::string& mode, const std::filesystem::path& file) {

@@ -104,8 +104,11 @@ TEST_F(CollectiblesRun, ACaptureTheFlagHostReportsPowerupsUsedAndFlagsTakenDropp
                                       {"BlueFlag", kBlueFlagAtRed}, {"Shield1", kShieldAtRed}, {"AK", kAkAtRed}});
     // the host (red) takes the blue flag, the shield and the AK as it is admitted; the client
     // (blue) takes the red flag and leaves 8 s later, dropping it where it stood; 20 s after that
-    // the red flag is home again, next to the red carrier of the blue flag: a capture
-    ChildProcess host(HostArgs(assets, "48"), dir + "Host.err");
+    // the red flag is home again, next to the red carrier of the blue flag: a capture, and with a
+    // score limit of 10 the end of the match
+    auto hostArgs = HostArgs(assets, "60");
+    hostArgs.insert(hostArgs.end(), {"--max-score", "10", "--exit-on-game-over"});
+    ChildProcess host(hostArgs, dir + "Host.err");
     ASSERT_TRUE(host.started());
     ChildProcess client(ClientArgs("Visitor", assets, "8"), dir + "Visitor.err");
     EXPECT_EQ(client.Wait(), 0) << ReadFile(dir + "Visitor.err");
@@ -113,21 +116,22 @@ TEST_F(CollectiblesRun, ACaptureTheFlagHostReportsPowerupsUsedAndFlagsTakenDropp
 
     const auto report = Report("Host");
     ASSERT_TRUE(report.contains("flags")) << report.dump();
-    ASSERT_EQ(report["flags"].size(), 2u) << report.dump();
+    EXPECT_EQ(report["gameOver"], true);
+    EXPECT_EQ(report["winner"], 0);
+    EXPECT_LT(report["gameTime"].get<double>(), 59) << "the capture ended the match, and the run with it";
+    ASSERT_EQ(report["flags"].size(), 2u) << "the flags as the match ended: " << report.dump();
     EXPECT_GE(report["powerups"]["PowerupShield"]["used"].get<int>(), 1) << report["powerups"].dump();
     EXPECT_GE(report["powerups"]["AKPowerupBullet"]["used"].get<int>(), 1) << report["powerups"].dump();
     EXPECT_EQ(report["powerups"]["PowerupHealth"]["used"], 0) << "nobody was hurt";
     EXPECT_GE(FlagOf(report, 0)["pickups"].get<int>(), 1) << "the visitor took the red flag";
     EXPECT_GE(FlagOf(report, 0)["drops"].get<int>(), 1) << "and dropped it when it left";
     EXPECT_GE(FlagOf(report, 0)["returns"].get<int>(), 1) << "home again after the delay";
-    EXPECT_GE(FlagOf(report, 1)["pickups"].get<int>(), 1) << "the host took the blue flag";
-    EXPECT_GE(Sum(report, "captures"), 1u) << report["flags"].dump();
-    EXPECT_EQ(report["teams"][0]["captures"], Sum(report, "captures"));
-    EXPECT_EQ(report["teams"][0]["score"].get<int>(), 10 * report["teams"][0]["captures"].get<int>());
-    EXPECT_EQ(report["teams"][1]["score"], 0);
-    EXPECT_EQ(FlagOf(report, 1)["state"], "carried") << "the host took the blue flag again after its capture";
-    EXPECT_EQ(FlagOf(report, 1)["carrier"], "Host");
     EXPECT_EQ(FlagOf(report, 0)["state"], "home");
+    EXPECT_GE(FlagOf(report, 1)["pickups"].get<int>(), 1) << "the host took the blue flag";
+    EXPECT_EQ(Sum(report, "captures"), 1u) << report["flags"].dump();
+    EXPECT_EQ(report["teams"][0]["captures"], 1);
+    EXPECT_EQ(report["teams"][0]["score"], 10);
+    EXPECT_EQ(report["teams"][1]["score"], 0);
     EXPECT_NE(ReadFile(dir + "Host.err").find("captured"), std::string::npos);
 }
 
