@@ -74,7 +74,9 @@ struct CollectiblesRun : ::testing::Test {
     }
     std::vector<std::string> HostArgs(const std::string& assets, const std::string& seconds) const {
         auto args = Args("Host", assets, seconds);
-        args.insert(args.end(), {"--play", "offline", "--game-mode", "CTF", "--scene", "CTF_Harbor", "--port", port});
+        // no bots: the players and their places are the test's own
+        args.insert(args.end(),
+                    {"--play", "offline", "--game-mode", "CTF", "--scene", "CTF_Harbor", "--bots", "0", "--port", port});
         return args;
     }
     std::vector<std::string> ClientArgs(const std::string& who, const std::string& assets, const std::string& seconds) const {
