@@ -1,6 +1,7 @@
 #include "MatchReport.h"
 
 #include <fstream>
+#include <map>
 #include <optional>
 
 #include "engine/core/DecimalText.h"
@@ -29,9 +30,10 @@
 namespace Ruckmoor {
 
 namespace {
-// The characters of a match as they stood when it ended, kept until the report is written.
+// The characters of a match as they stood at its end, by network object id: from the game over
+// on, a character that leaves (its player quit first, or the session ended) keeps its last record.
 struct FinalStanding {
-    nlohmann::json characters;
+    std::map<uint64_t, nlohmann::json> byId;
     nlohmann::json flags;
 };
 
@@ -131,10 +133,9 @@ nlohmann::json InputReport(Engine::Device& device, const InputScriptPlayer& scri
     }
     return {{"scriptLines", script.scriptLines()}, {"eventsApplied", script.eventsApplied()}, {"joysticks", sticks}};
 }
-// The spawned characters; once the session has ended after a game over, the characters as they
-// stood at its end (the session takes its objects with it).
-nlohmann::json Characters(Engine::Device& device) {
-    nlohmann::json characters = nlohmann::json::array();
+// The spawned characters with their network object ids.
+std::vector<std::pair<uint64_t, nlohmann::json>> LiveCharacters(Engine::Device& device) {
+    std::vector<std::pair<uint64_t, nlohmann::json>> characters;
     for (Engine::SceneObject* obj : device.AllObjects()) {
         const Player* player = obj->GetComponent<Player>();
         const auto* netObject = obj->GetComponent<Engine::NetworkObject>();
@@ -144,7 +145,7 @@ nlohmann::json Characters(Engine::Device& device) {
         const Player* killerPlayer = killer ? killer->GetComponent<Player>() : nullptr;
         const auto* bot = dynamic_cast<const PlayerBot*>(player);
         const BotBrain* brain = bot ? static_cast<const BotBrain*>(bot) : obj->GetComponent<Autopilot>();
-        characters.push_back({{"name", player->myName.Value().str()},
+        characters.emplace_back(netObject->NetworkObjectId(), nlohmann::json{{"name", player->myName.Value().str()},
                               {"team", player->teamIndex.Value()},
                               {"health", player->health.Value()},
                               {"owner", netObject->OwnerClientId()},
@@ -167,8 +168,19 @@ nlohmann::json Characters(Engine::Device& device) {
                               {"hidden", bot && bot->hidden()},
                               {"stuckRepicks", brain ? brain->stuckRepicks() : 0}});
     }
-    const auto& lastStanding = device.Local<FinalStanding>().characters;
-    return characters.empty() && !lastStanding.is_null() ? lastStanding : characters;
+    return characters;
+}
+
+// The live characters; after a game over also those that have left since, as they last stood.
+nlohmann::json Characters(Engine::Device& device) {
+    std::map<uint64_t, nlohmann::json> standing = device.Local<FinalStanding>().byId;
+    nlohmann::json characters = nlohmann::json::array();
+    for (auto& [id, record] : LiveCharacters(device)) {
+        standing.erase(id);
+        characters.push_back(std::move(record));
+    }
+    for (auto& [id, record] : standing) characters.push_back(std::move(record));
+    return characters;
 }
 }  // namespace
 
@@ -230,8 +242,8 @@ void ObserveMatchForReport(Engine::Device& device) {
     const Engine::NetworkManager* net = device.FindService<Engine::NetworkManager>();
     if (!match || !match->winner() || !net || !net->IsListening()) return;
     auto& standing = device.Local<FinalStanding>();
-    standing = {};  // the live characters and flags, not the kept ones
-    standing.characters = Characters(device);
+    for (auto& [id, record] : LiveCharacters(device)) standing.byId[id] = std::move(record);
+    standing.flags = nullptr;  // the live flags, not the kept ones
     standing.flags = FlagsSection(device);
 }
 
