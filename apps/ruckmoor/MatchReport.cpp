@@ -32,6 +32,7 @@ namespace Ruckmoor {
 namespace {
 // The characters of a match as they stood at its end, by network object id: from the game over
 // on, a character that leaves (its player quit first, or the session ended) keeps its last record.
+// The team flags likewise, once the session's end has taken them away.
 struct FinalStanding {
     std::map<uint64_t, nlohmann::json> byId;
     nlohmann::json flags;
