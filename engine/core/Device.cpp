@@ -272,6 +272,7 @@ void Device::DestroyPending() {
             std::replace(components_.begin(), components_.end(), c, static_cast<Component*>(nullptr));
             std::erase_if(startQueue_, [c](Component* q) { return q == c; });
             std::erase_if(obj.components_, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+            obj.RestampStructure();
             componentsDirty_ = true;
         }
         // by id: destroying a parent takes its queued children with it

@@ -1,12 +1,18 @@
 #include "engine/core/SceneObject.h"
 
+#include <atomic>
+
 #include "engine/core/Device.h"
 #include "engine/core/Log.h"
 
 namespace Engine {
 
+namespace {
+std::atomic<uint64_t> lastStructureStamp{0};
+}
+
 SceneObject::SceneObject(Device& device, std::string name, Scene* scene)
-    : device_(device), name_(std::move(name)), scene_(scene) {}
+    : device_(device), name_(std::move(name)), scene_(scene), structureStamp_(++lastStructureStamp) {}
 
 SceneObject::~SceneObject() = default;
 
@@ -39,7 +45,12 @@ void SceneObject::SetActive(bool active) {
     RefreshActiveInHierarchy();
 }
 
-void SceneObject::OnParentChanged() { RefreshActiveInHierarchy(); }
+void SceneObject::RestampStructure() { structureStamp_ = ++lastStructureStamp; }
+
+void SceneObject::OnParentChanged() {
+    RestampStructure();
+    RefreshActiveInHierarchy();
+}
 
 void SceneObject::RefreshActiveInHierarchy() {
     const SceneObject* p = parent();
@@ -55,6 +66,7 @@ Component& SceneObject::Attach(std::unique_ptr<Component> component) {
     component->object_ = this;
     Component& ref = *component;
     components_.push_back(std::move(component));
+    RestampStructure();
     device_.OnComponentAttached(ref);
     return ref;
 }

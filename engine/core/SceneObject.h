@@ -50,6 +50,10 @@ public:
     const Template* sourceTemplate() const { return sourceTemplate_; }
 
     bool IsDestroyed() const { return destroyPending_; }
+    /// Changes whenever the object's parent, its children or its components change, and no two
+    /// states of any two objects share a value: caches of lookups in the tree keep it to tell
+    /// when they went stale.
+    uint64_t structureStamp() const { return structureStamp_; }
 
     template <class T, class... Args>
     T& AddComponent(Args&&... args);
@@ -79,6 +83,7 @@ private:
     void OnParentChanged();
     void RefreshActiveInHierarchy();
     void CollectComponentsInChildren(std::vector<Component*>& out, bool includeInactive) const;
+    void RestampStructure();
 
     Device& device_;
     std::string name_;
@@ -87,6 +92,7 @@ private:
     Scene* scene_;
     const Template* sourceTemplate_ = nullptr;
     uint64_t sceneId_ = 0;
+    uint64_t structureStamp_;
     int layer_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;

@@ -127,6 +127,7 @@ void Transform::DetachFromParent() {
     if (!parent_) return;
     auto& siblings = parent_->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    parent_->owner_.RestampStructure();
     parent_ = nullptr;
 }
 
@@ -138,7 +139,10 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     const Vec3 worldScale = lossyScale();
     DetachFromParent();
     parent_ = parent;
-    if (parent_) parent_->children_.push_back(this);
+    if (parent_) {
+        parent_->children_.push_back(this);
+        parent_->owner_.RestampStructure();
+    }
     if (worldPositionStays) {
         SetPosition(worldPos);
         SetRotation(worldRot);

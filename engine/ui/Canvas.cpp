@@ -13,15 +13,6 @@
 namespace Engine {
 
 namespace {
-void LayoutTree(Transform& t) {
-    for (Transform* child : t.children()) {
-        SceneObject& obj = child->gameObject();
-        if (!obj.activeSelf()) continue;
-        if (auto* rt = obj.GetComponent<RectTransform>()) rt->ApplyLayout();
-        LayoutTree(*child);
-    }
-}
-
 void CollectGraphics(const Transform& t, std::vector<Graphic*>& out) {
     const SceneObject& obj = t.gameObject();
     if (!obj.activeInHierarchy()) return;
@@ -66,21 +57,28 @@ Vec2 Canvas::CanvasSize() const {
     return Screen::Of(device()).size() / scaleFactor();
 }
 
+ScreenOrientation Canvas::orientation() const {
+    if (renderMode != CanvasRenderMode::ScreenSpaceOverlay) return ScreenOrientation::None;
+    const Vec2 size = CanvasSize();
+    return size.y > size.x ? ScreenOrientation::Portrait : ScreenOrientation::Landscape;
+}
+
 Camera* Canvas::eventCamera() const {
     if (renderMode == CanvasRenderMode::ScreenSpaceOverlay) return nullptr;
     return worldCamera ? worldCamera : Camera::MainOf(device());
 }
 
 void Canvas::UpdateLayout() {
+    RectTransform* rt = gameObject().GetComponent<RectTransform>();
     if (renderMode == CanvasRenderMode::ScreenSpaceOverlay && !transform().parent()) {
         // canvas units map onto screen pixels: bottom-left corner at the origin, scaled
         const float s = scaleFactor();
         transform().SetLocalPosition(Vec3(0));
         transform().SetLocalRotation(QuatIdentity());
         transform().SetLocalScale(Vec3(s, s, 1));
-        if (auto* rt = gameObject().GetComponent<RectTransform>()) rt->pivot = Vec2(0);
+        if (rt) rt->pivot = Vec2(0);
     }
-    LayoutTree(transform());
+    layoutPlan_.Run(gameObject(), rt ? rt->rect() : Rect{}, orientation());
 }
 
 std::vector<Graphic*> Canvas::GraphicsInOrder() const {

@@ -8,6 +8,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Transform.h"
+#include "engine/ui/LayoutPlan.h"
 
 namespace Engine {
 
@@ -30,6 +31,8 @@ public:
     float scaleFactor() const;
     /// The canvas rectangle's size in canvas units.
     Vec2 CanvasSize() const;
+    /// Portrait or landscape for a screen-space canvas; None in the world.
+    ScreenOrientation orientation() const;
     /// The camera pointer events on this canvas are recorded with: null for screen space.
     Camera* eventCamera() const;
     /// Places the canvas on the screen and applies the layout of every element under it.
@@ -39,6 +42,9 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+
+private:
+    LayoutPlan layoutPlan_;
 };
 
 /// The enabled canvases of a device.

@@ -7,36 +7,32 @@
 
 namespace Engine {
 
-UiLayout UiLayout::At(Vec2 anchor, Vec2 size, Vec2 position) { return UiLayout{anchor, anchor, anchor, size, position}; }
-UiLayout UiLayout::Stretch(float margin) { return UiLayout{Vec2(0), Vec2(1), Vec2(0.5f), Vec2(-2 * margin), Vec2(0)}; }
-
-RectTransform* RectTransform::parentRect() const {
-    const Transform* p = transform().parent();
-    return p ? p->gameObject().GetComponent<RectTransform>() : nullptr;
+const RectTransform::Links& RectTransform::links() const {
+    const SceneObject& own = gameObject();
+    const SceneObject* parent = own.parent();
+    const uint64_t parentStamp = parent ? parent->structureStamp() : 0;
+    if (links_.ownStamp != own.structureStamp() || links_.parentStamp != parentStamp) {
+        links_ = Links{own.structureStamp(), parentStamp, parent ? parent->GetComponent<RectTransform>() : nullptr,
+                       own.GetComponent<Canvas>()};
+    }
+    return links_;
 }
 
 Canvas* RectTransform::canvas() const { return gameObject().GetComponentInParent<Canvas>(); }
 
+// A screen canvas on the element sizes it to the screen; otherwise its anchors span the parent.
+Vec2 RectTransform::SizeIn(const Canvas* own, const Vec2* parentSize) const {
+    if (own && own->renderMode == CanvasRenderMode::ScreenSpaceOverlay) return own->CanvasSize();
+    return parentSize ? *parentSize * (anchorMax - anchorMin) + sizeDelta : sizeDelta;
+}
+
 Vec2 RectTransform::size() const {
-    if (const Canvas* c = gameObject().GetComponent<Canvas>(); c && c->renderMode == CanvasRenderMode::ScreenSpaceOverlay)
-        return c->CanvasSize();
-    const RectTransform* parent = parentRect();
-    if (!parent) return sizeDelta;
-    return parent->size() * (anchorMax - anchorMin) + sizeDelta;
+    const Links& l = links();
+    const Vec2 parentSize = l.parent ? l.parent->size() : Vec2(0);
+    return SizeIn(l.canvas, l.parent ? &parentSize : nullptr);
 }
 
-Rect RectTransform::rect() const {
-    const Vec2 s = size();
-    return Rect{-pivot.x * s.x, -pivot.y * s.y, s.x, s.y};
-}
-
-Vec2 RectTransform::AnchorReference() const {
-    const RectTransform* parent = parentRect();
-    if (!parent) return Vec2(0);
-    const Rect pr = parent->rect();
-    const Vec2 anchor = glm::mix(anchorMin, anchorMax, pivot);
-    return pr.min() + Vec2(pr.width, pr.height) * anchor;
-}
+Rect RectTransform::rect() const { return RectOfSize(size()); }
 
 Vec2 RectTransform::anchoredPosition() const {
     const Vec2 local(transform().localPosition());
@@ -67,11 +63,9 @@ void RectTransform::SetPortraitLayout(const UiLayout& portrait) {
     }
 }
 
-void RectTransform::FollowOrientation() {
-    const Canvas* c = canvas();
-    if (!c || c->renderMode != CanvasRenderMode::ScreenSpaceOverlay) return;
-    const Vec2 size = c->CanvasSize();
-    const bool portrait = size.y > size.x;
+void RectTransform::FollowOrientation(ScreenOrientation orientation) {
+    if (orientation == ScreenOrientation::None) return;
+    const bool portrait = orientation == ScreenOrientation::Portrait;
     if (portrait == inPortrait_) return;
     const UiLayout shown = layout();
     inPortrait_ = portrait;
@@ -80,19 +74,29 @@ void RectTransform::FollowOrientation() {
 }
 
 void RectTransform::ApplyLayout() {
-    if (hasAlternate_) FollowOrientation();
-    if (!parentRect()) {
+    const Links& l = links();
+    const Rect parent = l.parent ? l.parent->rect() : Rect{};
+    const Canvas* nearest = hasAlternate_ ? canvas() : nullptr;
+    ApplyLayout({l.parent ? &parent : nullptr, l.canvas, nearest ? nearest->orientation() : ScreenOrientation::None});
+}
+
+Rect RectTransform::ApplyLayout(const LayoutContext& context) {
+    if (hasAlternate_) FollowOrientation(context.orientation);
+    if (!context.parent) {
         placed_ = true;  // a root (a canvas) is placed by its own transform, not by anchors
-        return;
+        return rect();
     }
+    const Rect& parent = *context.parent;
     anchoredPosition_ = anchoredPosition();
-    const Vec2 anchor = AnchorReference();
+    const Vec2 anchor = parent.min() + parent.size() * glm::mix(anchorMin, anchorMax, pivot);
     const Vec2 local = anchor + anchoredPosition_;
     const Vec3 old = transform().localPosition();
     if (!placed_ || local != Vec2(old)) transform().SetLocalPosition(Vec3(local, old.z));
     lastAnchor_ = anchor;
     lastWritten_ = local;
     placed_ = true;
+    const Vec2 parentSize = parent.size();
+    return RectOfSize(SizeIn(context.ownCanvas, &parentSize));
 }
 
 void RectTransform::GetWorldCorners(Vec3 out[4]) const {

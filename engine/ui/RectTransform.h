@@ -10,34 +10,16 @@
 //
 // An element may carry a second layout for a screen canvas that is taller than wide (a phone
 // held upright); the layout pass swaps between the two when the canvas turns.
+//
+// The layout pass (LayoutPlan) hands each element its parent's rectangle from the canvas down.
+// Asked on its own, an element finds its parent's rectangle and its own canvas through lookups it
+// keeps until the structure stamp of its object or its parent's changes.
+#include <cstdint>
+
 #include "engine/core/Component.h"
-#include "engine/core/Transform.h"
+#include "engine/ui/UiLayout.h"
 
 namespace Engine {
-
-struct Rect {
-    float x = 0, y = 0, width = 0, height = 0;  ///< x, y: the minimum corner
-    Vec2 min() const { return {x, y}; }
-    Vec2 max() const { return {x + width, y + height}; }
-    Vec2 center() const { return {x + width * 0.5f, y + height * 0.5f}; }
-    bool Contains(Vec2 p) const { return p.x >= x && p.y >= y && p.x <= x + width && p.y <= y + height; }
-};
-
-class Canvas;
-
-/// Where an element sits in its parent: anchors, pivot, size (sizeDelta) and anchored position.
-struct UiLayout {
-    Vec2 anchorMin{0.5f, 0.5f};
-    Vec2 anchorMax{0.5f, 0.5f};
-    Vec2 pivot{0.5f, 0.5f};
-    Vec2 size{100, 100};
-    Vec2 position{0, 0};
-
-    /// A fixed-size element anchored at one point of the parent (pivot on the same point).
-    static UiLayout At(Vec2 anchor, Vec2 size, Vec2 position = Vec2(0));
-    /// Fills the parent, inset by `margin` on every side.
-    static UiLayout Stretch(float margin = 0);
-};
 
 class RectTransform : public Component {
 public:
@@ -62,17 +44,30 @@ public:
     Vec2 size() const;
     /// World positions of the corners: bottom-left, top-left, top-right, bottom-right.
     void GetWorldCorners(Vec3 out[4]) const;
-    RectTransform* parentRect() const;
+    RectTransform* parentRect() const { return links().parent; }
     /// The canvas this element belongs to (on itself or an ancestor), or null.
     Canvas* canvas() const;
 
-    /// Moves the element with its anchor point when the parent's rectangle changed (layout pass).
+    /// Moves the element with its anchor point when the parent's rectangle changed.
     void ApplyLayout();
+    /// The same as a step of the layout pass: returns the element's rectangle, for its children.
+    Rect ApplyLayout(const LayoutContext& context);
 
 private:
-    Vec2 AnchorReference() const;
+    /// The components found next to and above the element, with the structure stamps of the two
+    /// objects they were found on.
+    struct Links {
+        uint64_t ownStamp = 0;
+        uint64_t parentStamp = 0;
+        RectTransform* parent = nullptr;
+        Canvas* canvas = nullptr;
+    };
+    const Links& links() const;
+    /// The size in a parent of `parentSize` (null: no UI parent) with `own` on the same object.
+    Vec2 SizeIn(const Canvas* own, const Vec2* parentSize) const;
+    Rect RectOfSize(Vec2 size) const { return Rect{-pivot.x * size.x, -pivot.y * size.y, size.x, size.y}; }
     /// Swaps in the layout of the canvas's current orientation when it has turned.
-    void FollowOrientation();
+    void FollowOrientation(ScreenOrientation orientation);
 
     Vec2 anchoredPosition_{0, 0};
     Vec2 lastAnchor_{0, 0};
@@ -81,6 +76,7 @@ private:
     bool hasAlternate_ = false;
     bool inPortrait_ = false;
     UiLayout alternate_;  ///< the layout of the orientation not shown now
+    mutable Links links_;
 };
 
 }  // namespace Engine
