@@ -8,11 +8,11 @@
 namespace Engine {
 
 namespace {
-std::atomic<uint64_t> lastStructureStamp{0};
+std::atomic<uint64_t> lastStamp{0};
 }
 
 SceneObject::SceneObject(Device& device, std::string name, Scene* scene)
-    : device_(device), name_(std::move(name)), scene_(scene), structureStamp_(++lastStructureStamp) {}
+    : device_(device), name_(std::move(name)), scene_(scene), structureStamp_(++lastStamp), subtreeStamp_(structureStamp_) {}
 
 SceneObject::~SceneObject() = default;
 
@@ -42,10 +42,19 @@ void SceneObject::DontDestroyOnLoad() {
 void SceneObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
+    MarkChanged();
     RefreshActiveInHierarchy();
 }
 
-void SceneObject::RestampStructure() { structureStamp_ = ++lastStructureStamp; }
+void SceneObject::RestampStructure() {
+    structureStamp_ = ++lastStamp;
+    for (SceneObject* o = this; o; o = o->parent()) o->subtreeStamp_ = structureStamp_;
+}
+
+void SceneObject::MarkChanged() {
+    const uint64_t stamp = ++lastStamp;
+    for (SceneObject* o = this; o; o = o->parent()) o->subtreeStamp_ = stamp;
+}
 
 void SceneObject::OnParentChanged() {
     RestampStructure();

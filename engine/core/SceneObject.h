@@ -54,6 +54,13 @@ public:
     /// states of any two objects share a value: caches of lookups in the tree keep it to tell
     /// when they went stale.
     uint64_t structureStamp() const { return structureStamp_; }
+    /// Changes, from the same series, whenever anything in the subtree changes structure or is
+    /// switched on or off, or a component of it calls MarkChanged: one look tells a cache of
+    /// values derived from the whole subtree (a canvas's layout) that it still holds.
+    uint64_t subtreeStamp() const { return subtreeStamp_; }
+    /// Restamps the object's subtree and those of its ancestors; for components whose own values
+    /// feed such caches.
+    void MarkChanged();
 
     template <class T, class... Args>
     T& AddComponent(Args&&... args);
@@ -93,6 +100,7 @@ private:
     const Template* sourceTemplate_ = nullptr;
     uint64_t sceneId_ = 0;
     uint64_t structureStamp_;
+    uint64_t subtreeStamp_;
     int layer_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;

@@ -52,7 +52,7 @@ float Canvas::scaleFactor() const {
 Vec2 Canvas::CanvasSize() const {
     if (renderMode == CanvasRenderMode::WorldSpace) {
         const auto* rt = gameObject().GetComponent<RectTransform>();
-        return rt ? rt->sizeDelta : Vec2(0);
+        return rt ? rt->sizeDelta() : Vec2(0);
     }
     return Screen::Of(device()).size() / scaleFactor();
 }
@@ -76,7 +76,7 @@ void Canvas::UpdateLayout() {
         transform().SetLocalPosition(Vec3(0));
         transform().SetLocalRotation(QuatIdentity());
         transform().SetLocalScale(Vec3(s, s, 1));
-        if (rt) rt->pivot = Vec2(0);
+        if (rt && rt->pivot() != Vec2(0)) rt->SetPivot(Vec2(0));
     }
     layoutPlan_.Run(gameObject(), rt ? rt->rect() : Rect{}, orientation());
 }

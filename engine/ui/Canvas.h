@@ -37,6 +37,7 @@ public:
     Camera* eventCamera() const;
     /// Places the canvas on the screen and applies the layout of every element under it.
     void UpdateLayout();
+    const LayoutPlan& layoutPlan() const { return layoutPlan_; }
     /// The graphics under this canvas that take part in drawing, in drawing order.
     std::vector<Graphic*> GraphicsInOrder() const;
 

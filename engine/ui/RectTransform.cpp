@@ -18,12 +18,28 @@ const RectTransform::Links& RectTransform::links() const {
     return links_;
 }
 
+void RectTransform::SetAnchors(Vec2 minimum, Vec2 maximum) {
+    anchorMin_ = minimum;
+    anchorMax_ = maximum;
+    gameObject().MarkChanged();
+}
+
+void RectTransform::SetPivot(Vec2 pivotPoint) {
+    pivot_ = pivotPoint;
+    gameObject().MarkChanged();
+}
+
+void RectTransform::SetSizeDelta(Vec2 size) {
+    sizeDelta_ = size;
+    gameObject().MarkChanged();
+}
+
 Canvas* RectTransform::canvas() const { return gameObject().GetComponentInParent<Canvas>(); }
 
 // A screen canvas on the element sizes it to the screen; otherwise its anchors span the parent.
 Vec2 RectTransform::SizeIn(const Canvas* own, const Vec2* parentSize) const {
     if (own && own->renderMode == CanvasRenderMode::ScreenSpaceOverlay) return own->CanvasSize();
-    return parentSize ? *parentSize * (anchorMax - anchorMin) + sizeDelta : sizeDelta;
+    return parentSize ? *parentSize * (anchorMax_ - anchorMin_) + sizeDelta_ : sizeDelta_;
 }
 
 Vec2 RectTransform::size() const {
@@ -43,14 +59,15 @@ Vec2 RectTransform::anchoredPosition() const {
 void RectTransform::SetAnchoredPosition(Vec2 position) {
     anchoredPosition_ = position;
     placed_ = false;
+    gameObject().MarkChanged();
     ApplyLayout();
 }
 
 void RectTransform::Set(Vec2 anchorMinimum, Vec2 anchorMaximum, Vec2 pivotPoint, Vec2 size, Vec2 position) {
-    anchorMin = anchorMinimum;
-    anchorMax = anchorMaximum;
-    pivot = pivotPoint;
-    sizeDelta = size;
+    anchorMin_ = anchorMinimum;
+    anchorMax_ = anchorMaximum;
+    pivot_ = pivotPoint;
+    sizeDelta_ = size;
     SetAnchoredPosition(position);
 }
 
@@ -60,6 +77,7 @@ void RectTransform::SetPortraitLayout(const UiLayout& portrait) {
     } else {
         alternate_ = portrait;
         hasAlternate_ = true;
+        gameObject().MarkChanged();
     }
 }
 
@@ -88,7 +106,7 @@ Rect RectTransform::ApplyLayout(const LayoutContext& context) {
     }
     const Rect& parent = *context.parent;
     anchoredPosition_ = anchoredPosition();
-    const Vec2 anchor = parent.min() + parent.size() * glm::mix(anchorMin, anchorMax, pivot);
+    const Vec2 anchor = parent.min() + parent.size() * glm::mix(anchorMin_, anchorMax_, pivot_);
     const Vec2 local = anchor + anchoredPosition_;
     const Vec3 old = transform().localPosition();
     if (!placed_ || local != Vec2(old)) transform().SetLocalPosition(Vec3(local, old.z));

@@ -23,17 +23,21 @@ namespace Engine {
 
 class RectTransform : public Component {
 public:
-    Vec2 anchorMin{0.5f, 0.5f};
-    Vec2 anchorMax{0.5f, 0.5f};
-    Vec2 pivot{0.5f, 0.5f};
-    Vec2 sizeDelta{100, 100};  ///< [Units: canvas units]
+    Vec2 anchorMin() const { return anchorMin_; }
+    Vec2 anchorMax() const { return anchorMax_; }
+    Vec2 pivot() const { return pivot_; }
+    Vec2 sizeDelta() const { return sizeDelta_; }  ///< [Units: canvas units]
+    /// Each setter tells the canvas's layout that it has to run again.
+    void SetAnchors(Vec2 minimum, Vec2 maximum);
+    void SetPivot(Vec2 pivotPoint);
+    void SetSizeDelta(Vec2 size);
 
     /// The pivot's offset from the anchor point, in the parent's units.
     Vec2 anchoredPosition() const;
     void SetAnchoredPosition(Vec2 position);
     /// Sets anchors, pivot, size and position in one go (builders and scene files).
     void Set(Vec2 anchorMinimum, Vec2 anchorMaximum, Vec2 pivotPoint, Vec2 size, Vec2 position);
-    UiLayout layout() const { return {anchorMin, anchorMax, pivot, sizeDelta, anchoredPosition()}; }
+    UiLayout layout() const { return {anchorMin_, anchorMax_, pivot_, sizeDelta_, anchoredPosition()}; }
     void Set(const UiLayout& l) { Set(l.anchorMin, l.anchorMax, l.pivot, l.size, l.position); }
     /// The layout used while the element's screen canvas is taller than wide; the one set with
     /// Set applies otherwise.
@@ -65,10 +69,14 @@ private:
     const Links& links() const;
     /// The size in a parent of `parentSize` (null: no UI parent) with `own` on the same object.
     Vec2 SizeIn(const Canvas* own, const Vec2* parentSize) const;
-    Rect RectOfSize(Vec2 size) const { return Rect{-pivot.x * size.x, -pivot.y * size.y, size.x, size.y}; }
+    Rect RectOfSize(Vec2 size) const { return Rect{-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y}; }
     /// Swaps in the layout of the canvas's current orientation when it has turned.
     void FollowOrientation(ScreenOrientation orientation);
 
+    Vec2 anchorMin_{0.5f, 0.5f};
+    Vec2 anchorMax_{0.5f, 0.5f};
+    Vec2 pivot_{0.5f, 0.5f};
+    Vec2 sizeDelta_{100, 100};
     Vec2 anchoredPosition_{0, 0};
     Vec2 lastAnchor_{0, 0};
     Vec2 lastWritten_{0, 0};

@@ -42,8 +42,8 @@ void LoadCanvas(SceneObject& obj, const nlohmann::json& j, SceneLoadContext&) {
 void LoadRectTransform(SceneObject& obj, const nlohmann::json& j, SceneLoadContext&) {
     auto* rt = obj.GetComponent<RectTransform>();
     if (!rt) rt = &obj.AddComponent<RectTransform>();
-    rt->Set(ReadVec2(j, "anchorMin", rt->anchorMin), ReadVec2(j, "anchorMax", rt->anchorMax), ReadVec2(j, "pivot", rt->pivot),
-            ReadVec2(j, "size", rt->sizeDelta), ReadVec2(j, "position", Vec2(0)));
+    rt->Set(ReadVec2(j, "anchorMin", rt->anchorMin()), ReadVec2(j, "anchorMax", rt->anchorMax()), ReadVec2(j, "pivot", rt->pivot()),
+            ReadVec2(j, "size", rt->sizeDelta()), ReadVec2(j, "position", Vec2(0)));
     if (auto it = j.find("portrait"); it != j.end()) {
         if (!it->is_object()) throw SceneFileError("field \"portrait\" must be an object");
         const UiLayout own = rt->layout();  // what the portrait layout leaves out stays as it is

@@ -35,7 +35,7 @@ Canvas& CreateCanvas(Device& device, const std::string& name, Vec2 referenceReso
 Canvas& CreateWorldCanvas(SceneObject& parent, const std::string& name, Vec2 size, float scale) {
     SceneObject& obj = parent.device().CreateObject(name, &parent);
     auto& rt = obj.AddComponent<RectTransform>();
-    rt.sizeDelta = size;
+    rt.SetSizeDelta(size);
     obj.transform().SetLocalScale(Vec3(scale));
     auto& canvas = obj.AddComponent<Canvas>();
     canvas.renderMode = CanvasRenderMode::WorldSpace;

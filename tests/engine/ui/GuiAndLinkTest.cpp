@@ -63,7 +63,7 @@ TEST_F(UiFixture, AFrameWithoutRetainedPaintStillLaysOutAndRunsTheOverlays) {
     device.CreateObject("Debug").AddComponent<Overlay>();
     Text& score = UiFactory::CreateText(root(), "Score", UiLayout::At(Vec2(0.5f), Vec2(200, 50)), "17");
     const Vec3 placed = score.transform().localPosition();
-    score.rectTransform()->anchorMin = score.rectTransform()->anchorMax = Vec2(1, 1);  // moved since its layout
+    score.rectTransform()->SetAnchors(Vec2(1, 1), Vec2(1, 1));  // moved since its layout
     GuiFrame frame;
     UiFrameStats stats;
     PaintUiFrame(device, frame, nullptr, &stats, RetainedUi::LayoutOnly);

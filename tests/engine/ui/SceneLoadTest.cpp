@@ -68,7 +68,7 @@ TEST_F(UiFixture, ElementsTakeTheirPortraitLayoutWhileTheCanvasIsTallAndButtonsO
         const float scale = canvas->scaleFactor();
         EXPECT_NEAR(corners[1].x / scale, c.topLeftOnCanvas.x, 0.01f);
         EXPECT_NEAR(corners[1].y / scale, c.topLeftOnCanvas.y, 0.01f);
-        EXPECT_EQ(card->sizeDelta, Vec2(300, 100));
+        EXPECT_EQ(card->sizeDelta(), Vec2(300, 100));
     }
     Frame();
     EXPECT_FALSE(device.FindObject("Settings"));
