@@ -7,6 +7,7 @@
 //                         respawns and scores: frame_us (goal: <= 500), with what happened
 //   BM_HeadlessMatch      the game as a process: a headless offline match of 60 s of game time
 //                         at --speed 0: speed_x, game time per real time (goal: >= 100)
+//   BM_HeadlessMatchFrame the same match, per frame: frame_us
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -177,31 +178,60 @@ void BM_HostFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_HostFrame)->Iterations(4)->Unit(benchmark::kMillisecond);
 
-void BM_HeadlessMatch(benchmark::State& state) {
+// A directory with the settings and the input script of a headless offline fight, removed after.
+struct FightFiles {
     const std::string dir = "/tmp/ruckmoor-bench-" + std::to_string(getpid()) + "/";
-    std::system(("mkdir -p " + dir).c_str());
-    std::ofstream(dir + "config.json") << R"({"net.listenAddress": "127.0.0.1", "net.advertiseAddress": "127.0.0.1"})";
-    // walk in a square and keep the aim stick held, turning
-    std::ofstream script(dir + "fight.txt");
-    for (int s = 1; s < 60; s += 4)
-        script << s << " move 0 1\n" << s + 1 << " move 1 0\n" << s + 2 << " move 0 -1\n" << s + 3 << " move -1 0\n";
-    for (int s = 1; s < 60; s += 2) script << s << " aim 1 0\n" << s + 1 << " aim 0 1\n";
-    script.close();
-    double gameSeconds = 0, realSeconds = 0;
-    for (auto _ : state) {
+    FightFiles() {
+        std::system(("mkdir -p " + dir).c_str());
+        std::ofstream(dir + "config.json") << R"({"net.listenAddress": "127.0.0.1", "net.advertiseAddress": "127.0.0.1"})";
+        // walk in a square and keep the aim stick held, turning
+        std::ofstream script(dir + "fight.txt");
+        for (int s = 1; s < 60; s += 4)
+            script << s << " move 0 1\n" << s + 1 << " move 1 0\n" << s + 2 << " move 0 -1\n" << s + 3 << " move -1 0\n";
+        for (int s = 1; s < 60; s += 2) script << s << " aim 1 0\n" << s + 1 << " aim 0 1\n";
+    }
+    ~FightFiles() { std::system(("rm -rf " + dir).c_str()); }
+
+    /// Runs the game unpaced until `limit` (e.g. "--seconds", "60"); the real time taken, or a
+    /// negative value when the run failed.
+    double Run(const std::string& limitFlag, const std::string& limit) const {
         const auto begin = Clock::now();
         Ruckmoor::Testing::ChildProcess run(
-            {RUCKMOOR_BINARY, "--headless", "--play", "offline", "--port", "0", "--seconds", "60", "--speed", "0",
+            {RUCKMOOR_BINARY, "--headless", "--play", "offline", "--port", "0", limitFlag, limit, "--speed", "0",
              "--prefs", dir + "prefs.json", "--config", dir + "config.json", "--log-level", "error",
              "--input-script", dir + "fight.txt", "--name", "Bench"},
             dir + "err.txt");
-        if (run.Wait() != 0) state.SkipWithError("the game did not finish its run");
-        realSeconds += Seconds(begin);
+        return run.Wait() == 0 ? Seconds(begin) : -1;
+    }
+};
+
+void BM_HeadlessMatch(benchmark::State& state) {
+    const FightFiles files;
+    double gameSeconds = 0, realSeconds = 0;
+    for (auto _ : state) {
+        const double took = files.Run("--seconds", "60");
+        if (took < 0) state.SkipWithError("the game did not finish its run");
+        realSeconds += took;
         gameSeconds += 60;
     }
-    std::system(("rm -rf " + dir).c_str());
     state.counters["speed_x"] = gameSeconds / realSeconds;
 }
 BENCHMARK(BM_HeadlessMatch)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// One frame of the headless offline match (bots, HUD laid out, no drawing): the difference of a
+// long and a short run over the frames between them, so start-up and shut-down drop out.
+void BM_HeadlessMatchFrame(benchmark::State& state) {
+    constexpr int kShort = 600, kLong = 18600;
+    const FightFiles files;
+    double frameSeconds = 0;
+    for (auto _ : state) {
+        const double shortRun = files.Run("--frames", std::to_string(kShort));
+        const double longRun = files.Run("--frames", std::to_string(kLong));
+        if (shortRun < 0 || longRun < 0) state.SkipWithError("the game did not finish its run");
+        frameSeconds += (longRun - shortRun) / (kLong - kShort);
+    }
+    state.counters["frame_us"] = frameSeconds / static_cast<double>(state.iterations()) * 1e6;
+}
+BENCHMARK(BM_HeadlessMatchFrame)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
