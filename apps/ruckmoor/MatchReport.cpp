@@ -1,10 +1,12 @@
 #include "MatchReport.h"
 
 #include <fstream>
+#include <map>
 #include <optional>
 
 #include "engine/core/DecimalText.h"
 #include "engine/core/Device.h"
+#include "engine/core/JsonDocument.h"
 #include "engine/net/NetworkManager.h"
 #include "engine/net/NetworkObject.h"
 #include "engine/ui/Slider.h"
@@ -26,9 +28,10 @@
 namespace Ruckmoor {
 
 namespace {
-// The characters of a match as they stood when it ended, kept until the report is written.
+// The characters of a match as they stood at its end, by network object id: from the game over
+// on, a character that leaves (its player quit first, or the session ended) keeps its last record.
 struct FinalStanding {
-    nlohmann::json characters;
+    std::map<uint64_t, nlohmann::json> byId;
 };
 
 // A text the HUD holds (the game-over text stays once the menu has replaced it), or null.
@@ -84,10 +87,9 @@ nlohmann::json InputReport(Engine::Device& device, const InputScriptPlayer& scri
     }
     return {{"scriptLines", script.scriptLines()}, {"eventsApplied", script.eventsApplied()}, {"joysticks", sticks}};
 }
-// The spawned characters; once the session has ended after a game over, the characters as they
-// stood at its end (the session takes its objects with it).
-nlohmann::json Characters(Engine::Device& device) {
-    nlohmann::json characters = nlohmann::json::array();
+// The spawned characters with their network object ids.
+std::vector<std::pair<uint64_t, nlohmann::json>> LiveCharacters(Engine::Device& device) {
+    std::vector<std::pair<uint64_t, nlohmann::json>> characters;
     for (Engine::SceneObject* obj : device.AllObjects()) {
         const Player* player = obj->GetComponent<Player>();
         const auto* netObject = obj->GetComponent<Engine::NetworkObject>();
@@ -97,7 +99,7 @@ nlohmann::json Characters(Engine::Device& device) {
         const Player* killerPlayer = killer ? killer->GetComponent<Player>() : nullptr;
         const auto* bot = dynamic_cast<const PlayerBot*>(player);
         const BotBrain* brain = bot ? static_cast<const BotBrain*>(bot) : obj->GetComponent<Autopilot>();
-        characters.push_back({{"name", player->myName.Value().str()},
+        characters.emplace_back(netObject->NetworkObjectId(), nlohmann::json{{"name", player->myName.Value().str()},
                               {"team", player->teamIndex.Value()},
                               {"health", player->health.Value()},
                               {"owner", netObject->OwnerClientId()},
@@ -120,8 +122,19 @@ nlohmann::json Characters(Engine::Device& device) {
                               {"hidden", bot && bot->hidden()},
                               {"stuckRepicks", brain ? brain->stuckRepicks() : 0}});
     }
-    const auto& lastStanding = device.Local<FinalStanding>().characters;
-    return characters.empty() && !lastStanding.is_null() ? lastStanding : characters;
+    return characters;
+}
+
+// The live characters; after a game over also those that have left since, as they last stood.
+nlohmann::json Characters(Engine::Device& device) {
+    std::map<uint64_t, nlohmann::json> standing = device.Local<FinalStanding>().byId;
+    nlohmann::json characters = nlohmann::json::array();
+    for (auto& [id, record] : LiveCharacters(device)) {
+        standing.erase(id);
+        characters.push_back(std::move(record));
+    }
+    for (auto& [id, record] : standing) characters.push_back(std::move(record));
+    return characters;
 }
 }  // namespace
 
@@ -178,9 +191,8 @@ void ObserveMatchForReport(Engine::Device& device) {
     const GameManager* match = GameManager::GetInstance();
     const Engine::NetworkManager* net = device.FindService<Engine::NetworkManager>();
     if (!match || !match->winner() || !net || !net->IsListening()) return;
-    auto& standing = device.Local<FinalStanding>().characters;
-    standing = nullptr;  // the live characters, not the kept ones
-    standing = Characters(device);
+    auto& standing = device.Local<FinalStanding>().byId;
+    for (auto& [id, record] : LiveCharacters(device)) standing[id] = std::move(record);
 }
 
 bool WriteMatchReport(Engine::Device& device, const std::string& mode, const std::filesystem::path& file) {
@@ -188,7 +200,7 @@ bool WriteMatchReport(Engine::Device& device, const std::string& mode, const std
     const auto temp = std::filesystem::path(file.string() + ".tmp");
     {
         std::ofstream out(temp);
-        if (!out || !(out << report.dump(2) << "\n")) {
+        if (!out || !(out << Engine::DumpJson(report, 2) << "\n")) {
             device.log.Error("Report: cannot write " + temp.string());
             return false;
         }

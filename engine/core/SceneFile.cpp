@@ -1,6 +1,7 @@
 #include "engine/core/SceneFile.h"
 
 #include <cmath>
+#include <limits>
 #include <mutex>
 #include <unordered_map>
 
@@ -31,14 +32,16 @@ const nlohmann::json* Field(const nlohmann::json& j, std::string_view key) {
     throw SceneFileError("field \"" + std::string(key) + "\" must be " + std::string(expected));
 }
 
-float Finite(float v, std::string_view key, std::string_view expected) {
-    if (!std::isfinite(v)) Fail(key, expected);
-    return v;
+// Narrowing a double that does not fit a float is undefined, so the range is checked first.
+float Finite(const nlohmann::json& number, std::string_view key, std::string_view expected) {
+    const double v = number.get<double>();
+    if (!std::isfinite(v) || std::fabs(v) > std::numeric_limits<float>::max()) Fail(key, expected);
+    return static_cast<float>(v);
 }
 
 float ComponentAt(const nlohmann::json& a, size_t i, std::string_view key) {
     if (!a[i].is_number()) Fail(key, "an array of numbers");
-    return Finite(a[i].get<float>(), key, "an array of finite numbers");
+    return Finite(a[i], key, "an array of finite numbers");
 }
 
 int HexDigit(char c) {
@@ -66,7 +69,7 @@ float ReadFloat(const nlohmann::json& j, std::string_view key, float fallback) {
     const auto* f = Field(j, key);
     if (!f) return fallback;
     if (!f->is_number()) Fail(key, "a number");
-    return Finite(f->get<float>(), key, "a finite number");
+    return Finite(*f, key, "a finite number");
 }
 
 float ReadNonNegativeFloat(const nlohmann::json& j, std::string_view key, float fallback) {

@@ -144,7 +144,7 @@ NetworkObject* NetworkManager::MakeInstance(const SpawnMessage& m) {
     if (m.origin == static_cast<uint8_t>(SpawnOrigin::Scene)) {
         auto it = sceneObjects_.find(m.source);
         if (it == sceneObjects_.end()) {
-            device_.log.Warning("No scene object with scene id " + std::to_string(m.source) + " to spawn");
+            WarnOften("No scene object with scene id " + std::to_string(m.source) + " to spawn");
             return nullptr;
         }
         NetworkObject* o = it->second;
@@ -212,7 +212,7 @@ bool NetworkManager::ReceiveSpawn(const SpawnMessage& m) {
 void NetworkManager::ReceiveDespawn(const DespawnMessage& m) {
     NetworkObject* o = FindSpawned(m.id);
     if (!o) {
-        device_.log.Warning("A despawn names unknown object " + std::to_string(m.id));
+        WarnOften("A despawn names unknown object " + std::to_string(m.id));
         return;
     }
     FinishDespawn(*o, !m.destroy);
@@ -222,7 +222,7 @@ void NetworkManager::ReceiveDespawn(const DespawnMessage& m) {
 bool NetworkManager::ReceiveValue(const ValueMessage& m) {
     NetworkObject* o = FindSpawned(m.id);
     if (!o) {
-        device_.log.Warning("A value change names unknown object " + std::to_string(m.id));
+        WarnOften("A value change names unknown object " + std::to_string(m.id));
         return true;
     }
     NetComponent* c = o->netComponent(m.component);
@@ -236,7 +236,7 @@ bool NetworkManager::ReceiveValue(const ValueMessage& m) {
 void NetworkManager::ReceiveOwnership(const OwnershipMessage& m) {
     NetworkObject* o = FindSpawned(m.id);
     if (!o) {
-        device_.log.Warning("An owner change names unknown object " + std::to_string(m.id));
+        WarnOften("An owner change names unknown object " + std::to_string(m.id));
         return;
     }
     if (o->playerObject_) {

@@ -72,7 +72,11 @@ TEST(SessionTest, TheEleventhTwelfthAndThirteenthConnectionsAreDropped) {
 TEST(SessionTest, BadAdmissionCallsChangeNothing) {
     GameTestWorld world(2);
     world.HostOffline();
-    world.Join(0);
+    // a client without a player of its own, so that each bad call reaches the check it is for
+    GameTestWorld::On(world.client(0), [&] { world.client(0).prefs.SetString(PrefsKeys::activeTank, "none"); });
+    world.Join(0, false);
+    ASSERT_TRUE(world.StepUntil([&] { return GameTestWorld::On(world.client(0), [] { return GameManager::GetInstance() != nullptr; }); }));
+    world.Step(5);
     const std::vector<int> before = GameTestWorld::Sizes(world.host());
     const auto players = [&] { return GameTestWorld::Net(world.host()).SpawnedObjects().size(); };
     const size_t objectsBefore = players();
