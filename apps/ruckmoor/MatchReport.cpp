@@ -9,10 +9,13 @@
 #include "engine/core/JsonDocument.h"
 #include "engine/net/NetworkManager.h"
 #include "engine/net/NetworkObject.h"
+#include "game/collectibles/ObjectSpawner.h"
+#include "game/collectibles/TeamFlags.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/combat/Autopilot.h"
 #include "game/combat/Player.h"
+#include "game/content/CollectibleTemplates.h"
 #include "game/combat/PlayerBot.h"
 #include "game/core/GameManager.h"
 #include "game/core/NetworkManagerCustom.h"
@@ -30,8 +33,10 @@ namespace Ruckmoor {
 namespace {
 // The characters of a match as they stood at its end, by network object id: from the game over
 // on, a character that leaves (its player quit first, or the session ended) keeps its last record.
+// The team flags likewise, once the session's end has taken them away.
 struct FinalStanding {
     std::map<uint64_t, nlohmann::json> byId;
+    nlohmann::json flags;
 };
 
 // A text the HUD holds (the game-over text stays once the menu has replaced it), or null.
@@ -73,6 +78,49 @@ nlohmann::json NetworkSection(const std::string& mode) {
         if (const auto* discovery = session->gameObject().GetComponent<NetworkDiscovery>()) return discovery->Report();
     if (mode == "Online" && session) return session->OnlineReport();
     return nullptr;
+}
+
+nlohmann::json Position(Engine::Vec3 p) { return {p.x, p.y, p.z}; }
+
+// The team flags as this device shows them, with what it saw happen to each (after the end of the
+// session, as they stood at the end of the match).
+nlohmann::json FlagsSection(Engine::Device& device) {
+    nlohmann::json flags = nlohmann::json::array();
+    for (const FlagStatus& flag : TeamFlags()) {
+        const SpawnerTally& tally = flag.spawner->tally();
+        flags.push_back({{"team", flag.teamIndex},
+                         {"state", std::string(CarryStateName(flag.state))},
+                         {"carrier", flag.carrier ? nlohmann::json(flag.carrier->myName.Value().str()) : nlohmann::json()},
+                         {"position", Position(flag.position)},
+                         {"pickups", tally.pickups},
+                         {"drops", tally.drops},
+                         {"returns", tally.returns},
+                         {"captures", tally.captures}});
+    }
+    const auto& lastStanding = device.Local<FinalStanding>().flags;
+    return flags.empty() && !lastStanding.is_null() ? lastStanding : flags;
+}
+
+// Power-ups placed and used, by template, over this device's spawners.
+nlohmann::json PowerupsSection() {
+    nlohmann::json powerups = nlohmann::json::object();
+    for (const ObjectSpawner* spawner : ObjectSpawner::All()) {
+        if (!spawner->prefab) continue;
+        const CollectibleTuning* row = FindCollectibleTuning(spawner->prefab->name());
+        if (row && row->teamIndex >= 0) continue;  // a flag
+        nlohmann::json& kind = powerups[spawner->prefab->name()];
+        if (kind.is_null()) kind = {{"spawned", 0}, {"used", 0}};
+        kind["spawned"] = kind["spawned"].get<uint64_t>() + spawner->tally().spawned;
+        kind["used"] = kind["used"].get<uint64_t>() + spawner->tally().used;
+    }
+    return powerups;
+}
+
+nlohmann::json CollectsSection(const GameManager& match) {
+    nlohmann::json collects = nlohmann::json::array();
+    for (const CollectibleState& entry : match.collects.items())
+        collects.push_back({{"objId", entry.objId}, {"targetId", entry.targetId}, {"pos", Position(entry.pos)}});
+    return collects;
 }
 
 // what the script did, and where it left each on-screen stick
@@ -144,24 +192,29 @@ nlohmann::json BuildMatchReport(Engine::Device& device, const std::string& mode)
     report["mode"] = mode;
     report["scene"] = device.scenes.activeScene().name();
     report["gameTime"] = device.time.time;
+    report["seed"] = device.seed();
     const Engine::NetworkManager* net = device.FindService<Engine::NetworkManager>();
     report["clientId"] = net ? net->LocalClientId() : 0;
     report["isServer"] = net && net->IsServer();
     if (net && net->IsServer()) report["connectedClients"] = net->ConnectedClientIds();
 
+    const GameManager* match = GameManager::GetInstance();
     nlohmann::json teams = nlohmann::json::array();
-    if (const GameManager* match = GameManager::GetInstance()) {
+    if (match) {
         for (size_t i = 0; i < match->teams.size(); ++i) {
             const int index = static_cast<int>(i);
             teams.push_back({{"name", match->teams[i].name},
                              {"size", index < match->size.Count() ? match->size[index] : 0},
-                             {"score", index < match->score.Count() ? match->score[index] : 0}});
+                             {"score", index < match->score.Count() ? match->score[index] : 0},
+                             {"captures", ObjectSpawner::CapturesBy(index)}});
         }
     }
     report["teams"] = teams;
+    report["flags"] = FlagsSection(device);
+    report["powerups"] = PowerupsSection();
+    report["collects"] = match ? CollectsSection(*match) : nlohmann::json::array();
 
     report["characters"] = Characters(device);
-    const GameManager* match = GameManager::GetInstance();
     const std::optional<int> winner = match ? match->winner() : std::nullopt;
     report["gameOver"] = winner.has_value() || (match && match->score.Count() >= static_cast<int>(match->teams.size()) &&
                                                  match->IsGameOver());
@@ -191,8 +244,10 @@ void ObserveMatchForReport(Engine::Device& device) {
     const GameManager* match = GameManager::GetInstance();
     const Engine::NetworkManager* net = device.FindService<Engine::NetworkManager>();
     if (!match || !match->winner() || !net || !net->IsListening()) return;
-    auto& standing = device.Local<FinalStanding>().byId;
-    for (auto& [id, record] : LiveCharacters(device)) standing[id] = std::move(record);
+    auto& standing = device.Local<FinalStanding>();
+    for (auto& [id, record] : LiveCharacters(device)) standing.byId[id] = std::move(record);
+    standing.flags = nullptr;  // the live flags, not the kept ones
+    standing.flags = FlagsSection(device);
 }
 
 bool WriteMatchReport(Engine::Device& device, const std::string& mode, const std::filesystem::path& file) {

@@ -4,7 +4,14 @@
 //   {"mode": "Offline", "scene": "TDM_Yard", "clientId": 0, "isServer": true,
 //    "gameTime": 95.2,                                 (game seconds when the report was made)
 //    "connectedClients": [0, 1],                       (server only)
-//    "teams": [{"name": "Red", "size": 1, "score": 0}],
+//    "teams": [{"name": "Red", "size": 1, "score": 0, "captures": 0}],
+//    "flags": [{"team": 0, "state": "home"|"carried"|"dropped", "carrier": "Ada"|null,
+//               "position": [x, y, z], "pickups": 1, "drops": 1, "returns": 1, "captures": 0}],
+//                    (as this device shows the flags, or showed them at the end of the match
+//                     once the session is over, and what it saw happen to each since it joined;
+//                     team "captures" count flags its carriers brought home)
+//    "powerups": {"PowerupHealth": {"spawned": 3, "used": 2}},    (by template, this device's view)
+//    "collects": [{"objId": 41, "targetId": 0, "pos": [x, y, z]}],  (the carried-collectible list)
 //    "characters": [{"name": "Ada", "team": 0, "health": 10, "owner": 0, "bot": false,
 //                    "position": [x, y, z], "alive": true, "shield": 0, "ammo": 0,
 //                    "currentBullet": 0, "turretRotation": 90,

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <random>
 #include <string>
 
 #include <CLI/CLI.hpp>
@@ -77,6 +78,7 @@ struct MatchOptions {
     std::string gameMode;  ///< TDM or CTF, stored as the game mode
     int port = -1;         ///< listen and connect port
     std::string report;    ///< JSON summary written at exit
+    std::string scene;     ///< the match scene a host loads
     int bots = -1;         ///< bots of an offline host instead of the scene's number
     bool autopilot = false;  ///< the local player is driven like a bot
     // a host's match rules for this run (unset: the scene's)
@@ -161,7 +163,8 @@ int main(int argc, char** argv) {
     Ruckmoor::RunLimits limits;
     uint64_t frames = 0;
     double seconds = 0;
-    uint64_t seed = 0x5eed;
+    // every run draws its own seed (player names, spawn points, bots) unless one is given to repeat it
+    uint64_t seed = (static_cast<uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}();
     std::string prefsPath, configPath, logLevel = "info";
     std::string assets = RUCKMOOR_DEFAULT_ASSETS;
     std::string screenshot, inputScript;
@@ -180,7 +183,7 @@ int main(int argc, char** argv) {
     app.add_option("--speed", limits.speed, "Headless pace as a multiple of real time; 0 runs unpaced")
         ->check(kFinite)
         ->check(CLI::NonNegativeNumber);
-    app.add_option("--seed", seed, "Seed of the random generator");
+    app.add_option("--seed", seed, "Seed of the random generator (default: a fresh one each run)");
     app.add_option("--prefs", prefsPath, "Preferences file (default: the user's config folder)");
     app.add_option("--config", configPath, "Settings file (default: config.json beside the preferences)");
     app.add_option("--log-level", logLevel, "Lowest level written to standard error")
@@ -205,6 +208,7 @@ int main(int argc, char** argv) {
     app.add_option("--game-mode", match.gameMode, "Game mode to host (stored): TDM or CTF")
         ->check([](const std::string& v) { return Ruckmoor::ParseGameMode(v) ? std::string() : std::string("unknown game mode"); });
     app.add_option("--port", match.port, "Port a host listens on")->check(CLI::Range(0, 65535));
+    app.add_option("--scene", match.scene, "Match scene a host loads (a name of the build list) instead of a random one");
     app.add_option("--bots", match.bots, "Bots an offline host creates instead of the arena's number (0 for none)")
         ->check(CLI::Range(0, 64));
     app.add_flag("--autopilot", match.autopilot, "Drive the local player with the bots' decision loop");
@@ -265,6 +269,7 @@ int main(int argc, char** argv) {
     }
     if (script) Ruckmoor::InputScriptPlayer::Install(device, presentation, std::move(*script));
     if (match.port >= 0) device.settings.Set(Ruckmoor::NetworkManagerCustom::kPortSetting, match.port);
+    if (!match.scene.empty()) device.settings.Set(Ruckmoor::NetworkManagerCustom::kSceneSetting, match.scene);
     ApplyMatchRuleFlags(device.settings, match);
     if (!match.gameMode.empty())
         device.prefs.SetInt(Ruckmoor::PrefsKeys::gameMode, static_cast<int>(*Ruckmoor::ParseGameMode(match.gameMode)));

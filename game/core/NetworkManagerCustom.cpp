@@ -172,6 +172,15 @@ void NetworkManagerCustom::CreateMatch() {
     } catch (const std::exception&) {
     }
     onlineScene = candidates[static_cast<size_t>(device().random.Range(0, static_cast<int>(candidates.size())))];
+    // drawn in any case, so a chosen scene leaves the random sequence of the run as it was
+    if (const std::string chosen = device().settings.GetString(kSceneSetting); !chosen.empty()) {
+        const auto& scenes = device().scenes.buildList();
+        if (device().scenes.FindInBuildList(chosen) && scenes.front().name != chosen)
+            onlineScene = chosen;
+        else
+            Engine::LogError("CreateMatch: scene \"" + chosen + "\" is no match scene of the build list; " + onlineScene +
+                             " is played");
+    }
 
     transport = dynamic_cast<Engine::RelayTransport*>(net.transport());
     if (!transport) throw std::runtime_error("CreateMatch: the configured transport is not a relay transport");

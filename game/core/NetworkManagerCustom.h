@@ -37,6 +37,9 @@ class NetworkManagerCustom : public Engine::Component, public Engine::InstanceHa
 public:
     /// Settings key of the port a host listens on and clients connect to.
     static constexpr const char* kPortSetting = "net.port";
+    /// Settings key of the match scene a host loads instead of a random pick among the
+    /// candidates of its game mode (a dedicated host, tests); empty: the random pick.
+    static constexpr const char* kSceneSetting = "match.scene";
     static constexpr uint16_t kDefaultPort = 7777;
 
     std::vector<const Engine::Template*> playerTemplates;  ///< indexed by the join message's templateId
