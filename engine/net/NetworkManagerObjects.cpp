@@ -1,5 +1,6 @@
 // Networked objects: spawn, despawn, ownership, instance handlers and scene synchronisation.
 #include <algorithm>
+#include <cstdint>
 
 #include "engine/core/Device.h"
 #include "engine/core/Template.h"
@@ -90,6 +91,10 @@ SpawnMessage NetworkManager::DescribeSpawn(const NetworkObject& o) const {
 }
 
 void NetworkManager::AppendInstanceSpawn(RemoteClient& client, const NetworkObject& o, const InstanceFields& fields) {
+    if (fields.layout.size() > UINT8_MAX) {
+        device_.log.Error("Object " + std::to_string(o.id_) + " has more networked components than a spawn carries", o.gameObject().name());
+        return;
+    }
     SpawnInstanceMessage m;
     m.id = o.id_;
     m.templ = o.templateId();
