@@ -1,6 +1,7 @@
 #include "engine/ui/UiRenderer.h"
 
 #include "engine/core/Device.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -17,6 +18,9 @@ ImDrawData* PaintUiFrame(Device& device, GuiFrame& frame, const std::function<vo
     ImDrawList& list = frame.Begin(screen, device.time.unscaledDeltaTime);
     UiPainter painter(list, frame.font(), screen, textures);
     for (Canvas* canvas : CanvasRegistry::Of(device).InDrawingOrder()) {
+        // a canvas in the world is an object of the scene: its camera's culling mask applies
+        const Camera* camera = canvas->eventCamera();
+        if (camera && !camera->DrawsLayer(canvas->gameObject().layer())) continue;
         canvas->UpdateLayout();
         painter.BeginCanvas(*canvas);
         for (const Graphic* g : canvas->GraphicsInOrder())

@@ -168,13 +168,24 @@ TEST_F(HudMatch, NamesWithMarkupAreShownAsWrittenAndCannotHideTheRest) {
 
 TEST_F(HudMatch, GameOverShowsTheWinnerThenTheMenuInItsPlace) {
     Start(std::nullopt);
+    EXPECT_EQ(hud().ShownScreen(), HudScreen::Playing);
+    GameTestWorld::On(d, [&] {
+        hud().SetDeathText("Bob", TeamOf(d, 1));
+        hud().SetSpawnDelay(2);
+    });
+    EXPECT_EQ(hud().ShownScreen(), HudScreen::Death);
     GameTestWorld::On(d, [&] { hud().SetGameOverText(TeamOf(d, 1)); });
     EXPECT_EQ(TextOf(hud().gameOverText), "TEAM <color=#2F6FD0>Blue</color> WINS!");
+    EXPECT_FALSE(hud().deathPanel->activeSelf()) << "an end while dead leaves no countdown standing";
+    EXPECT_EQ(hud().ShownScreen(), HudScreen::GameOver);
     EXPECT_FALSE(SticksShown(hud()));
     EXPECT_FALSE(hud().GameOverMenuShown());
     GameTestWorld::On(d, [&] { hud().ShowGameOver(); });
     EXPECT_FALSE(hud().gameOverText->gameObject().activeSelf());
     EXPECT_TRUE(hud().GameOverMenuShown());
+    EXPECT_EQ(hud().ShownScreen(), HudScreen::GameOverMenu);
+    EXPECT_EQ(TextOf(hud().gameOverMenuText), TextOf(hud().gameOverText)) << "the menu still says who won";
+    EXPECT_TRUE(hud().gameOverMenuText->gameObject().activeInHierarchy());
 }
 
 TEST_F(HudMatch, ThePauseButtonOpensTheQuitMenuWhoseSliderStoresTheSensitivity) {
