@@ -15,7 +15,10 @@
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Layers.h"
+#include "game/combat/BotSpawner.h"
+#include "game/content/BotTemplates.h"
 #include "game/content/BulletTemplates.h"
+#include "game/content/CollectibleTemplates.h"
 #include "game/content/EffectTemplates.h"
 #include "game/content/OneShotAudioTemplate.h"
 #include "game/content/SoldierTemplate.h"
@@ -61,9 +64,12 @@ void RegisterGameTypes() {
         Pairwell::RegisterMatchmakingComponents();
         Engine::TemplateRegistry::Register(SoldierTemplate());
         for (const Engine::Template* bullet : BulletTemplates()) Engine::TemplateRegistry::Register(*bullet);
+        for (const Engine::Template* bot : BotTemplates()) Engine::TemplateRegistry::Register(*bot);
         Engine::Layers::SetName(kBulletLayer, "Bullet");
+        RegisterCollectibleContent();
         Encryptor::RegisterComponent();
         GameManager::RegisterComponent();
+        BotSpawner::RegisterComponent();
         NetworkManagerCustom::RegisterComponent();
         NetworkDiscovery::RegisterComponent();
         Pool::RegisterComponent();
@@ -79,7 +85,11 @@ void InstallGameServices(Engine::Device& device) {
     BackupRegistry::MarkSecrets(device.settings);
     auto& net = device.AddService<Engine::NetworkManager>(device);
     net.SetTransport(std::make_unique<Engine::RelayTransport>(device.settings));
-    device.AddService<Engine::PhysicsWorld>().IgnoreLayerCollision(kBulletLayer, kBulletLayer);
+    auto& physics = device.AddService<Engine::PhysicsWorld>();
+    physics.IgnoreLayerCollision(kBulletLayer, kBulletLayer);
+    // bullets fly through pickups and flags, and a carried flag never touches another one
+    physics.IgnoreLayerCollision(kBulletLayer, kCollectibleLayer);
+    physics.IgnoreLayerCollision(kCollectibleLayer, kCollectibleLayer);
     device.AddService<Engine::NavMesh>();
 }
 

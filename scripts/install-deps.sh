@@ -10,6 +10,7 @@ packages=(
   libimgui-dev libopenal-dev libasio-dev libcurl4-openssl-dev libcpp-httplib-dev
   libpugixml-dev nettle-dev nlohmann-json3-dev libglm-dev libspdlog-dev libfmt-dev
   libcli11-dev libstb-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth fonts-dejavu-core
+  clang libclang-rt-14-dev
 )
 
 missing=()

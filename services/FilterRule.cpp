@@ -3,6 +3,7 @@
 #include <cctype>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include "matchmaking/MatchData.h"
 #include "matchmaking/Message.h"
@@ -38,31 +39,64 @@ char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned 
 
 }  // namespace
 
-bool LikeMatches(std::string_view pattern, std::string_view text) {
-    // Greedy matching with backtracking to the last "%": linear for the usual patterns.
-    size_t p = 0, t = 0, starP = std::string_view::npos, starT = 0;
-    while (t < text.size()) {
-        if (p < pattern.size() && pattern[p] == '%') {
-            starP = p++;
-            starT = t;
-        } else if (p < pattern.size() && Lower(pattern[p]) == Lower(text[t])) {
-            ++p;
-            ++t;
-        } else if (starP != std::string_view::npos) {
-            p = starP + 1;
-            t = ++starT;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '%') ++p;
-    return p == pattern.size();
+namespace {
+
+bool EqualFolded(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (Lower(a[i]) != Lower(b[i])) return false;
+    return true;
 }
 
-bool FilterRule::Accepts(const Pairwell::MatchDataTable& data) const {
+// Knuth-Morris-Pratt over case-folded bytes: the first place at or after `from` where `needle`
+// lies wholly inside text[from, to), or npos. Time linear in the needle and the text searched.
+size_t FindFolded(std::string_view text, size_t from, size_t to, std::string_view needle) {
+    std::vector<size_t> border(needle.size(), 0);
+    for (size_t i = 1, k = 0; i < needle.size(); ++i) {
+        while (k > 0 && Lower(needle[i]) != Lower(needle[k])) k = border[k - 1];
+        if (Lower(needle[i]) == Lower(needle[k])) ++k;
+        border[i] = k;
+    }
+    for (size_t i = from, k = 0; i < to; ++i) {
+        while (k > 0 && Lower(text[i]) != Lower(needle[k])) k = border[k - 1];
+        if (Lower(text[i]) == Lower(needle[k])) ++k;
+        if (k == needle.size()) return i + 1 - k;
+    }
+    return std::string_view::npos;
+}
+
+}  // namespace
+
+bool LikeMatches(std::string_view pattern, std::string_view text) {
+    // The pattern is literal pieces between "%" signs. The first piece must begin the text and
+    // the last must end it; taking every middle piece at its leftmost place is never worse than
+    // any other choice, so one forward pass decides, in time linear in pattern and text.
+    const size_t firstStar = pattern.find('%');
+    if (firstStar == std::string_view::npos) return EqualFolded(pattern, text);
+    const size_t lastStar = pattern.rfind('%');
+    const std::string_view head = pattern.substr(0, firstStar), tail = pattern.substr(lastStar + 1);
+    if (head.size() + tail.size() > text.size()) return false;
+    if (!EqualFolded(head, text.substr(0, head.size())) || !EqualFolded(tail, text.substr(text.size() - tail.size())))
+        return false;
+    size_t at = head.size();
+    const size_t end = text.size() - tail.size();
+    for (size_t p = firstStar + 1; p < lastStar;) {
+        const size_t next = pattern.find('%', p);
+        const std::string_view piece = pattern.substr(p, next - p);
+        p = next + 1;
+        if (piece.empty()) continue;
+        const size_t found = FindFolded(text, at, end, piece);
+        if (found == std::string_view::npos) return false;
+        at = found + piece.size();
+    }
+    return true;
+}
+
+bool FilterRule::Accepts(const Pairwell::MatchDataTable& data, size_t& work) const {
     const auto stored = data.Get(key);
     if (!stored) return false;
     const std::string text = stored->stringValue();
+    work += text.size() + value.size();
     if (operation == 2) return LikeMatches(value, text);
     if (operation == 3) return !LikeMatches(value, text);
     if (type == 0) return Compare(operation, text, value);
@@ -71,7 +105,7 @@ bool FilterRule::Accepts(const Pairwell::MatchDataTable& data) const {
     return Compare(operation, *a, *b);
 }
 
-std::vector<FilterRule> FilterRule::ReadList(std::string_view text) {
+std::vector<FilterRule> FilterRule::ReadList(std::string_view text, size_t maxRules, size_t maxValueLength) {
     std::vector<FilterRule> rules;
     const Pairwell::NumberFormat plain;
     size_t at = 0;
@@ -103,6 +137,8 @@ std::vector<FilterRule> FilterRule::ReadList(std::string_view text) {
         if (segmentEnd == std::string_view::npos) segmentEnd = text.size();
         rule.operation = plain.ParseInt32(text.substr(opStart, segmentEnd - opStart));
         if (rule.operation < 0 || rule.operation > 5) throw std::invalid_argument("unknown filter operation");
+        if (rule.value.size() > maxValueLength) throw std::invalid_argument("filter value too long");
+        if (rules.size() == maxRules) throw std::invalid_argument("too many filters");
         rules.push_back(std::move(rule));
         at = segmentEnd + 1;
     }

@@ -16,14 +16,16 @@ struct FilterRule {
     std::string value;
     int operation = 0;  ///< EQUALS, NOT_EQUALS, LIKE, NOT_LIKE, LESS, GREATER
 
-    /// A match without the key never passes.
-    bool Accepts(const Pairwell::MatchDataTable& data) const;
+    /// A match without the key never passes. Adds the bytes compared to `work`.
+    bool Accepts(const Pairwell::MatchDataTable& data, size_t& work) const;
 
-    /// Reads filter texts joined with "|"; throws on a malformed one.
-    static std::vector<FilterRule> ReadList(std::string_view text);
+    /// Reads filter texts joined with "|"; throws on a malformed one, on more than `maxRules`
+    /// filters and on a value longer than `maxValueLength` bytes.
+    static std::vector<FilterRule> ReadList(std::string_view text, size_t maxRules, size_t maxValueLength);
 };
 
-/// SQL-like matching, case-insensitive: "%" stands for any run of characters.
+/// SQL-like matching, case-insensitive: "%" stands for any run of characters. Linear time in the
+/// lengths of pattern and text, whatever the pattern.
 bool LikeMatches(std::string_view pattern, std::string_view text);
 
 }  // namespace Services

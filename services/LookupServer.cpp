@@ -1,28 +1,31 @@
 #include "services/LookupServer.h"
 
-#include <httplib.h>
-#include <stdexcept>
+#include "services/HttpServer.h"
 
 namespace Services {
 
+namespace {
+HttpResponse Answer(const HttpRequest& request) {
+    if (request.method != "GET") return {405, "text/plain", "only GET is served"};
+    return {200, "text/plain", request.remoteAddress};
+}
+}  // namespace
+
 struct LookupServer::Impl {
-    httplib::Server http;
+    Impl(const std::string& bindAddress, uint16_t port, StreamLimits limits)
+        : http(bindAddress, port, Answer, HttpLimits{.stream = limits}, "Lookup") {}
+    HttpServer http;
 };
 
-LookupServer::LookupServer(const std::string& bindAddress, uint16_t port) : impl_(std::make_unique<Impl>()) {
-    impl_->http.Get(R"(/.*)", [](const httplib::Request& request, httplib::Response& response) {
-        response.set_content(request.remote_addr, "text/plain");
-    });
-    const int bound = port == 0 ? impl_->http.bind_to_any_port(bindAddress)
-                                : (impl_->http.bind_to_port(bindAddress, port) ? port : -1);
-    if (bound <= 0) throw std::runtime_error("cannot listen on " + bindAddress + ":" + std::to_string(port));
-    port_ = static_cast<uint16_t>(bound);
+LookupServer::LookupServer(const std::string& bindAddress, uint16_t port, StreamLimits limits)
+    : impl_(std::make_unique<Impl>(bindAddress, port, limits)) {
+    port_ = impl_->http.port();
 }
 
-LookupServer::~LookupServer() { Stop(); }
+LookupServer::~LookupServer() = default;
 
-void LookupServer::Run() { impl_->http.listen_after_bind(); }
+void LookupServer::Run() { impl_->http.Run(); }
 
-void LookupServer::Stop() { impl_->http.stop(); }
+void LookupServer::Stop() { impl_->http.Stop(); }
 
 }  // namespace Services

@@ -1,7 +1,7 @@
 #pragma once
-// The reference matchmaking server on TCP: one Asio event loop, line framing, MatchmakerService
-// for the requests. Construct (binds), then Run on the thread that owns the loop; Stop may be
-// called from any thread.
+// The reference matchmaking server on TCP: line framing on a StreamServer (one event loop, caps
+// per address and overall, idle and line time-outs), MatchmakerService for the requests.
+// Construct (binds), then Run on the thread that owns the loop; Stop may be called from any thread.
 #include <cstdint>
 #include <memory>
 #include <string>

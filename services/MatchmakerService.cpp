@@ -170,15 +170,25 @@ std::string MatchmakerService::GetMatchList(std::string_view payload) const {
     const bool withData = head.substr(c2 + 1) != "0";
     if (page < 0 || perPage < 0) throw std::invalid_argument("negative paging");
     const size_t bar = payload.find('|');
-    const auto filters = bar == std::string_view::npos ? std::vector<FilterRule>{}
-                                                       : FilterRule::ReadList(payload.substr(bar + 1));
+    const auto filters = bar == std::string_view::npos
+                             ? std::vector<FilterRule>{}
+                             : FilterRule::ReadList(payload.substr(bar + 1), limits_.maxFiltersPerRequest,
+                                                    limits_.maxFilterValueLength);
     const size_t count = static_cast<size_t>(std::min(perPage, limits_.maxResultsPerPage));
     size_t skip = static_cast<size_t>(page) * static_cast<size_t>(perPage);
     std::string out;
-    size_t listed = 0;
-    for (const auto& [id, match] : matches_) {
+    size_t listed = 0, work = 0;
+    for (const auto& entry : matches_) {
+        const auto& [id, match] = entry;
         if (listed == count) break;
-        if (!std::all_of(filters.begin(), filters.end(), [&](const FilterRule& f) { return f.Accepts(match.data); }))
+        if (work > limits_.maxFilterWorkPerRequest) {
+            // one request must not hold the loop that serves everyone else
+            Engine::LogWarning("Matchmaker: a match list request reached its work limit; answered with " +
+                               std::to_string(listed) + " matches");
+            break;
+        }
+        const auto& data = match.data;  // clang 14 cannot capture a structured binding
+        if (!std::all_of(filters.begin(), filters.end(), [&](const FilterRule& f) { return f.Accepts(data, work); }))
             continue;
         if (skip > 0) {
             --skip;

@@ -14,11 +14,18 @@
 namespace Services {
 
 struct MatchmakerLimits {
-    size_t maxLineLength = 64 * 1024;      ///< [Units: bytes] a longer line closes its connection
+    size_t maxLineLength = 16 * 1024;      ///< [Units: bytes] a longer line closes its connection
     size_t maxMatchesPerConnection = 16;   ///< further CREATE_MATCH requests get an empty answer
-    size_t maxConnections = 1024;          ///< further connections are closed at once
+    size_t maxConnections = 4096;          ///< further connections are closed at once
     size_t maxEntriesPerMatch = 256;       ///< further keys of SET_MATCH_DATA are dropped
     int32_t maxResultsPerPage = 100;
+    size_t maxFiltersPerRequest = 16;      ///< a list request with more is malformed
+    size_t maxFilterValueLength = 256;     ///< [Units: bytes] a longer filter value (pattern) is malformed
+    /// [Units: bytes compared] a list request stops filtering here and answers with what it has
+    size_t maxFilterWorkPerRequest = 8u << 20;
+    size_t maxConnectionsPerAddress = 64;  ///< further connections from one address are closed at once
+    double idleTimeout = 30;               ///< [Units: s] a connection that sends nothing is closed
+    double lineTimeout = 10;               ///< [Units: s] a line begun must end within this time
 };
 
 class MatchmakerService {

@@ -1,9 +1,9 @@
 #include "services/RegistryServer.h"
 
-#include <httplib.h>
-
 #include <chrono>
-#include <stdexcept>
+#include <regex>
+
+#include "services/HttpServer.h"
 
 namespace Services {
 
@@ -11,35 +11,41 @@ namespace {
 double SteadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
+
+bool IsServicePath(const std::string& target) {
+    static const std::regex path(R"(/(.*/)?dbhand\.asmx)");
+    return std::regex_match(target.substr(0, target.find('?')), path);
+}
 }  // namespace
 
 struct RegistryServer::Impl {
-    explicit Impl(RegistryConfig config) : service(std::move(config)) {}
+    Impl(const std::string& bindAddress, uint16_t port, RegistryConfig config)
+        : service(std::move(config)),
+          // longer bodies are refused (413) before they are read
+          http(bindAddress, port, [this](const HttpRequest& request) { return Answer(request); },
+               HttpLimits{.stream = {.idleTimeout = 10, .requestTimeout = 5}, .maxBodyBytes = service.config().maxBodyBytes},
+               "Registry") {}
+
+    HttpResponse Answer(const HttpRequest& request) {
+        if (!IsServicePath(request.target)) return {404, "text/plain", "not found"};
+        if (request.method != "POST") return {405, "text/plain", "only POST is served"};
+        const RegistryReply reply = service.Handle(request.body, SteadySeconds());
+        return {reply.status, "text/xml; charset=utf-8", reply.body};
+    }
+
     RegistryService service;
-    httplib::Server http;
+    HttpServer http;
 };
 
 RegistryServer::RegistryServer(const std::string& bindAddress, uint16_t port, RegistryConfig config)
-    : impl_(std::make_unique<Impl>(std::move(config))) {
-    // longer bodies are refused (413) before they are read
-    impl_->http.set_payload_max_length(impl_->service.config().maxBodyBytes);
-    impl_->http.set_read_timeout(5, 0);
-    impl_->http.set_write_timeout(5, 0);
-    impl_->http.Post(R"(/(.*/)?dbhand\.asmx)", [this](const httplib::Request& request, httplib::Response& response) {
-        const RegistryReply reply = impl_->service.Handle(request.body, SteadySeconds());
-        response.status = reply.status;
-        response.set_content(reply.body, "text/xml; charset=utf-8");
-    });
-    const int bound = port == 0 ? impl_->http.bind_to_any_port(bindAddress)
-                                : (impl_->http.bind_to_port(bindAddress, port) ? port : -1);
-    if (bound <= 0) throw std::runtime_error("cannot listen on " + bindAddress + ":" + std::to_string(port));
-    port_ = static_cast<uint16_t>(bound);
+    : impl_(std::make_unique<Impl>(bindAddress, port, std::move(config))) {
+    port_ = impl_->http.port();
 }
 
-RegistryServer::~RegistryServer() { Stop(); }
+RegistryServer::~RegistryServer() = default;
 
-void RegistryServer::Run() { impl_->http.listen_after_bind(); }
+void RegistryServer::Run() { impl_->http.Run(); }
 
-void RegistryServer::Stop() { impl_->http.stop(); }
+void RegistryServer::Stop() { impl_->http.Stop(); }
 
 }  // namespace Services

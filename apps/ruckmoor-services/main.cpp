@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <thread>
 
 #include "engine/core/Log.h"
@@ -38,6 +39,16 @@ int Serve(Server& server, const char* what) {
     return 0;
 }
 
+// Each client holds a descriptor; the usual soft limit (1024) would cap the services far below
+// the connection limits they enforce themselves.
+void RaiseDescriptorLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
 // The password is the file's first line (a trailing carriage return dropped).
 std::string ReadPassword(const std::string& file) {
     std::ifstream in(file);
@@ -60,13 +71,19 @@ int main(int argc, char** argv) {
     matchmaker->add_option("--port", matchmakerPort, "TCP port (0 picks a free one)");
     matchmaker->add_option("--bind", matchmakerBind, "address to listen on");
     matchmaker->add_option("--max-connections", limits.maxConnections);
+    matchmaker->add_option("--max-connections-per-address", limits.maxConnectionsPerAddress);
     matchmaker->add_option("--max-matches-per-connection", limits.maxMatchesPerConnection);
+    matchmaker->add_option("--idle-timeout", limits.idleTimeout, "seconds a silent connection is kept")
+        ->check(CLI::Range(0.1, 86400.0));
 
     uint16_t lookupPort = 8080;
     std::string lookupBind = "0.0.0.0";
+    Services::StreamLimits lookupLimits{.idleTimeout = 10, .requestTimeout = 5};
     auto* lookup = app.add_subcommand("lookup", "answers HTTP GET with the caller's address");
     lookup->add_option("--port", lookupPort, "HTTP port (0 picks a free one)");
     lookup->add_option("--bind", lookupBind, "address to listen on");
+    lookup->add_option("--max-connections", lookupLimits.maxConnections);
+    lookup->add_option("--max-connections-per-address", lookupLimits.maxConnectionsPerAddress);
 
     uint16_t registryPort = 8081;
     std::string registryBind = "0.0.0.0";
@@ -82,6 +99,7 @@ int main(int argc, char** argv) {
         ->check(CLI::PositiveNumber);
 
     CLI11_PARSE(app, argc, argv);
+    RaiseDescriptorLimit();
     try {
         if (*matchmaker) {
             Services::MatchmakerServer server(matchmakerBind, matchmakerPort, limits);
@@ -92,7 +110,7 @@ int main(int argc, char** argv) {
             Services::RegistryServer server(registryBind, registryPort, registryConfig);
             return Serve(server, "registry");
         }
-        Services::LookupServer server(lookupBind, lookupPort);
+        Services::LookupServer server(lookupBind, lookupPort, lookupLimits);
         return Serve(server, "lookup");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "ruckmoor-services: %s\n", e.what());

@@ -1,20 +1,27 @@
 #include "MatchReport.h"
 
 #include <fstream>
+#include <map>
 #include <optional>
 
 #include "engine/core/DecimalText.h"
 #include "engine/core/Device.h"
+#include "engine/core/JsonDocument.h"
 #include "engine/net/NetworkManager.h"
 #include "engine/net/NetworkObject.h"
+#include "game/collectibles/ObjectSpawner.h"
+#include "game/collectibles/TeamFlags.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "game/combat/Autopilot.h"
 #include "game/combat/Player.h"
+#include "game/content/CollectibleTemplates.h"
+#include "game/combat/PlayerBot.h"
 #include "game/core/GameManager.h"
-#include "game/presentation/Pool.h"
-#include "game/presentation/PoolManager.h"
 #include "game/core/NetworkManagerCustom.h"
 #include "game/presentation/AudioManager.h"
+#include "game/presentation/Pool.h"
+#include "game/presentation/PoolManager.h"
 #include "game/ui/InputScriptPlayer.h"
 #include "game/ui/MenuRecord.h"
 #include "game/ui/UIGame.h"
@@ -24,9 +31,12 @@
 namespace Ruckmoor {
 
 namespace {
-// The characters of a match as they stood when it ended, kept until the report is written.
+// The characters of a match as they stood at its end, by network object id: from the game over
+// on, a character that leaves (its player quit first, or the session ended) keeps its last record.
+// The team flags likewise, once the session's end has taken them away.
 struct FinalStanding {
-    nlohmann::json characters;
+    std::map<uint64_t, nlohmann::json> byId;
+    nlohmann::json flags;
 };
 
 // A text the HUD holds (the game-over text stays once the menu has replaced it), or null.
@@ -70,6 +80,49 @@ nlohmann::json NetworkSection(const std::string& mode) {
     return nullptr;
 }
 
+nlohmann::json Position(Engine::Vec3 p) { return {p.x, p.y, p.z}; }
+
+// The team flags as this device shows them, with what it saw happen to each (after the end of the
+// session, as they stood at the end of the match).
+nlohmann::json FlagsSection(Engine::Device& device) {
+    nlohmann::json flags = nlohmann::json::array();
+    for (const FlagStatus& flag : TeamFlags()) {
+        const SpawnerTally& tally = flag.spawner->tally();
+        flags.push_back({{"team", flag.teamIndex},
+                         {"state", std::string(CarryStateName(flag.state))},
+                         {"carrier", flag.carrier ? nlohmann::json(flag.carrier->myName.Value().str()) : nlohmann::json()},
+                         {"position", Position(flag.position)},
+                         {"pickups", tally.pickups},
+                         {"drops", tally.drops},
+                         {"returns", tally.returns},
+                         {"captures", tally.captures}});
+    }
+    const auto& lastStanding = device.Local<FinalStanding>().flags;
+    return flags.empty() && !lastStanding.is_null() ? lastStanding : flags;
+}
+
+// Power-ups placed and used, by template, over this device's spawners.
+nlohmann::json PowerupsSection() {
+    nlohmann::json powerups = nlohmann::json::object();
+    for (const ObjectSpawner* spawner : ObjectSpawner::All()) {
+        if (!spawner->prefab) continue;
+        const CollectibleTuning* row = FindCollectibleTuning(spawner->prefab->name());
+        if (row && row->teamIndex >= 0) continue;  // a flag
+        nlohmann::json& kind = powerups[spawner->prefab->name()];
+        if (kind.is_null()) kind = {{"spawned", 0}, {"used", 0}};
+        kind["spawned"] = kind["spawned"].get<uint64_t>() + spawner->tally().spawned;
+        kind["used"] = kind["used"].get<uint64_t>() + spawner->tally().used;
+    }
+    return powerups;
+}
+
+nlohmann::json CollectsSection(const GameManager& match) {
+    nlohmann::json collects = nlohmann::json::array();
+    for (const CollectibleState& entry : match.collects.items())
+        collects.push_back({{"objId", entry.objId}, {"targetId", entry.targetId}, {"pos", Position(entry.pos)}});
+    return collects;
+}
+
 // what the script did, and where it left each on-screen stick
 nlohmann::json InputReport(Engine::Device& device, const InputScriptPlayer& script) {
     nlohmann::json sticks = nlohmann::json::array();
@@ -82,10 +135,9 @@ nlohmann::json InputReport(Engine::Device& device, const InputScriptPlayer& scri
     }
     return {{"scriptLines", script.scriptLines()}, {"eventsApplied", script.eventsApplied()}, {"joysticks", sticks}};
 }
-// The spawned characters; once the session has ended after a game over, the characters as they
-// stood at its end (the session takes its objects with it).
-nlohmann::json Characters(Engine::Device& device) {
-    nlohmann::json characters = nlohmann::json::array();
+// The spawned characters with their network object ids.
+std::vector<std::pair<uint64_t, nlohmann::json>> LiveCharacters(Engine::Device& device) {
+    std::vector<std::pair<uint64_t, nlohmann::json>> characters;
     for (Engine::SceneObject* obj : device.AllObjects()) {
         const Player* player = obj->GetComponent<Player>();
         const auto* netObject = obj->GetComponent<Engine::NetworkObject>();
@@ -93,11 +145,13 @@ nlohmann::json Characters(Engine::Device& device) {
         const PlayerTally& tally = player->tally();
         const Engine::SceneObject* killer = player->killedBy.Get();
         const Player* killerPlayer = killer ? killer->GetComponent<Player>() : nullptr;
-        characters.push_back({{"name", player->myName.Value().str()},
+        const auto* bot = dynamic_cast<const PlayerBot*>(player);
+        const BotBrain* brain = bot ? static_cast<const BotBrain*>(bot) : obj->GetComponent<Autopilot>();
+        characters.emplace_back(netObject->NetworkObjectId(), nlohmann::json{{"name", player->myName.Value().str()},
                               {"team", player->teamIndex.Value()},
                               {"health", player->health.Value()},
                               {"owner", netObject->OwnerClientId()},
-                              {"bot", false},
+                              {"bot", bot != nullptr},
                               {"position", {obj->transform().position().x, obj->transform().position().y,
                                             obj->transform().position().z}},
                               {"alive", player->IsAlive()},
@@ -112,10 +166,23 @@ nlohmann::json Characters(Engine::Device& device) {
                               {"deaths", player->deaths.Value()},
                               {"damageDealt", player->damageDealt.Value()},
                               {"killedBy", killerPlayer ? nlohmann::json(killerPlayer->myName.Value().str())
-                                                        : nlohmann::json(nullptr)}});
+                                                        : nlohmann::json(nullptr)},
+                              {"hidden", bot && bot->hidden()},
+                              {"stuckRepicks", brain ? brain->stuckRepicks() : 0}});
     }
-    const auto& lastStanding = device.Local<FinalStanding>().characters;
-    return characters.empty() && !lastStanding.is_null() ? lastStanding : characters;
+    return characters;
+}
+
+// The live characters; after a game over also those that have left since, as they last stood.
+nlohmann::json Characters(Engine::Device& device) {
+    std::map<uint64_t, nlohmann::json> standing = device.Local<FinalStanding>().byId;
+    nlohmann::json characters = nlohmann::json::array();
+    for (auto& [id, record] : LiveCharacters(device)) {
+        standing.erase(id);
+        characters.push_back(std::move(record));
+    }
+    for (auto& [id, record] : standing) characters.push_back(std::move(record));
+    return characters;
 }
 }  // namespace
 
@@ -130,24 +197,30 @@ nlohmann::json BuildMatchReport(Engine::Device& device, const std::string& mode)
     report["isServer"] = net && net->IsServer();
     if (net && net->IsServer()) report["connectedClients"] = net->ConnectedClientIds();
 
+    const GameManager* match = GameManager::GetInstance();
     nlohmann::json teams = nlohmann::json::array();
-    if (const GameManager* match = GameManager::GetInstance()) {
+    if (match) {
         for (size_t i = 0; i < match->teams.size(); ++i) {
             const int index = static_cast<int>(i);
             teams.push_back({{"name", match->teams[i].name},
                              {"size", index < match->size.Count() ? match->size[index] : 0},
-                             {"score", index < match->score.Count() ? match->score[index] : 0}});
+                             {"score", index < match->score.Count() ? match->score[index] : 0},
+                             {"captures", ObjectSpawner::CapturesBy(index)}});
         }
     }
     report["teams"] = teams;
+    report["flags"] = FlagsSection(device);
+    report["powerups"] = PowerupsSection();
+    report["collects"] = match ? CollectsSection(*match) : nlohmann::json::array();
 
     report["characters"] = Characters(device);
-    const GameManager* match = GameManager::GetInstance();
     const std::optional<int> winner = match ? match->winner() : std::nullopt;
     report["gameOver"] = winner.has_value() || (match && match->score.Count() >= static_cast<int>(match->teams.size()) &&
                                                  match->IsGameOver());
     report["winner"] = winner ? nlohmann::json(*winner) : nlohmann::json(nullptr);
     report["gameOverAt"] = winner ? nlohmann::json(match->gameOverAt()) : nlohmann::json(nullptr);
+    const BotCensus& census = device.Local<BotCensus>();
+    report["bots"] = {{"spawned", census.spawned}, {"hidden", census.hidden}};
 
     nlohmann::json pools = nlohmann::json::object();
     for (const auto& [prefab, handle] : PoolManager::Pools())
@@ -170,9 +243,10 @@ void ObserveMatchForReport(Engine::Device& device) {
     const GameManager* match = GameManager::GetInstance();
     const Engine::NetworkManager* net = device.FindService<Engine::NetworkManager>();
     if (!match || !match->winner() || !net || !net->IsListening()) return;
-    auto& standing = device.Local<FinalStanding>().characters;
-    standing = nullptr;  // the live characters, not the kept ones
-    standing = Characters(device);
+    auto& standing = device.Local<FinalStanding>();
+    for (auto& [id, record] : LiveCharacters(device)) standing.byId[id] = std::move(record);
+    standing.flags = nullptr;  // the live flags, not the kept ones
+    standing.flags = FlagsSection(device);
 }
 
 bool WriteMatchReport(Engine::Device& device, const std::string& mode, const std::filesystem::path& file) {
@@ -180,7 +254,7 @@ bool WriteMatchReport(Engine::Device& device, const std::string& mode, const std
     const auto temp = std::filesystem::path(file.string() + ".tmp");
     {
         std::ofstream out(temp);
-        if (!out || !(out << report.dump(2) << "\n")) {
+        if (!out || !(out << Engine::DumpJson(report, 2) << "\n")) {
             device.log.Error("Report: cannot write " + temp.string());
             return false;
         }

@@ -4,17 +4,28 @@
 //   {"mode": "Offline", "scene": "TDM_Yard", "clientId": 0, "isServer": true,
 //    "gameTime": 95.2,                                 (game seconds when the report was made)
 //    "connectedClients": [0, 1],                       (server only)
-//    "teams": [{"name": "Red", "size": 1, "score": 0}],
+//    "teams": [{"name": "Red", "size": 1, "score": 0, "captures": 0}],
+//    "flags": [{"team": 0, "state": "home"|"carried"|"dropped", "carrier": "Ada"|null,
+//               "position": [x, y, z], "pickups": 1, "drops": 1, "returns": 1, "captures": 0}],
+//                    (as this device shows the flags, or showed them at the end of the match
+//                     once the session is over, and what it saw happen to each since it joined;
+//                     team "captures" count flags its carriers brought home)
+//    "powerups": {"PowerupHealth": {"spawned": 3, "used": 2}},    (by template, this device's view)
+//    "collects": [{"objId": 41, "targetId": 0, "pos": [x, y, z]}],  (the carried-collectible list)
 //    "characters": [{"name": "Ada", "team": 0, "health": 10, "owner": 0, "bot": false,
 //                    "position": [x, y, z], "alive": true, "shield": 0, "ammo": 0,
 //                    "currentBullet": 0, "turretRotation": 90,
 //                    "shots": 4, "refusedShots": 0, "distanceWalked": 15.9,
-//                    (shots the server accepted, refused, and world units walked as the server
-//                     saw it: the server's counts, 0 on a client)
+//                    "hidden": false, "stuckRepicks": 0,
 //                    "kills": 3, "deaths": 1, "damageDealt": 27, "killedBy": "Bo"}],
+//                    (shots the server accepted, refused, and world units walked as the server
+//                     saw it: the server's counts, 0 on a client; a bot hidden for good because a
+//                     remote human plays; destinations a bot or the autopilot gave up, unreached)
 //                    (kills, deaths and the health its bullets took, as the server counted them;
 //                     the last character that hit it directly in this life, or null)
 //                    (after a game over has ended the session: the characters as they stood then)
+//    "bots": {"spawned": 5, "hidden": 0},      (bot characters spawned on this device's view
+//                                               of the network, and how many of them hid)
 //    "gameOver": true, "winner": 1, "gameOverAt": 83.4,   (team index, game seconds; null before)
 //    "pools": {"Bullet": {"instances": 24, "spawned": 130}},
 //                    (per pooled template: instances made, hand-outs over the pool's life)

@@ -1,6 +1,8 @@
 // ruckmoor: the game. Headless runs serve tests, servers and simulations.
+#include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -15,8 +17,11 @@
 #include "engine/core/Device.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Settings.h"
+#include "engine/core/Utf8.h"
 #include "engine/net/NetworkManager.h"
 #include "game/GameSetup.h"
+#include "game/combat/Autopilot.h"
+#include "game/combat/BotSpawner.h"
 #include "game/core/Enums.h"
 #include "game/core/GameManager.h"
 #include "game/core/MatchRules.h"
@@ -40,6 +45,24 @@ std::optional<Engine::LogLevel> ParseLogLevel(const std::string& text) {
 
 void OnSignal(int) { Ruckmoor::RequestStop(); }
 
+// "nan" and "inf" read as numbers and slip past every range check (a comparison with NaN is
+// false), so each number flag is checked for a finite value first.
+const CLI::Validator kFinite(
+    [](std::string& text) {
+        char* end = nullptr;
+        const double v = std::strtod(text.c_str(), &end);
+        return end != text.c_str() && std::isfinite(v) ? std::string() : "expected a finite number, got " + text;
+    },
+    "FINITE");
+
+const CLI::Validator kPlayerName(
+    [](std::string& text) {
+        if (!Engine::IsValidUtf8(text)) return std::string("the name is not valid UTF-8");
+        if (!text.empty() && Engine::CleanName(text).empty()) return std::string("the name has no printable character");
+        return std::string();
+    },
+    "NAME");
+
 /// Renders through OpenGL ES 3.0 instead of OpenGL 3.3 (the flag --gles sets it for one run).
 constexpr const char* kGlesSetting = "render.gles";
 
@@ -55,6 +78,9 @@ struct MatchOptions {
     std::string gameMode;  ///< TDM or CTF, stored as the game mode
     int port = -1;         ///< listen and connect port
     std::string report;    ///< JSON summary written at exit
+    std::string scene;     ///< the match scene a host loads
+    int bots = -1;         ///< bots of an offline host instead of the scene's number
+    bool autopilot = false;  ///< the local player is driven like a bot
     // a host's match rules for this run (unset: the scene's)
     std::optional<int> maxScore;
     std::optional<int> respawnTime;  ///< [Units: s]
@@ -146,11 +172,15 @@ int main(int argc, char** argv) {
     bool debugOverlay = false;
 
     app.add_flag("--headless", headless, "Run without window, audio or input");
-    app.add_option("--seconds", seconds, "Stop after this many seconds of game time")->check(CLI::PositiveNumber);
+    app.add_option("--seconds", seconds, "Stop after this many seconds of game time")
+        ->check(kFinite)
+        ->check(CLI::PositiveNumber);
     app.add_option("--frames", frames, "Stop after this many frames")->check(CLI::PositiveNumber);
     app.add_option("--fixed-dt", limits.fixedDt, "Frame time of headless runs in seconds")
+        ->check(kFinite)
         ->check(CLI::Range(0.0001f, 1.0f));
     app.add_option("--speed", limits.speed, "Headless pace as a multiple of real time; 0 runs unpaced")
+        ->check(kFinite)
         ->check(CLI::NonNegativeNumber);
     app.add_option("--seed", seed, "Seed of the random generator");
     app.add_option("--prefs", prefsPath, "Preferences file (default: the user's config folder)");
@@ -172,10 +202,15 @@ int main(int argc, char** argv) {
         ->excludes(play)
         ->excludes(join)
         ->check(CLI::IsMember({"play-offline", "play-lan", "play-online"}));
-    app.add_option("--name", match.name, "Player name (stored)");
+    app.add_option("--name", match.name, "Player name (stored; UTF-8, control characters are dropped)")
+        ->check(kPlayerName);
     app.add_option("--game-mode", match.gameMode, "Game mode to host (stored): TDM or CTF")
         ->check([](const std::string& v) { return Ruckmoor::ParseGameMode(v) ? std::string() : std::string("unknown game mode"); });
     app.add_option("--port", match.port, "Port a host listens on")->check(CLI::Range(0, 65535));
+    app.add_option("--scene", match.scene, "Match scene a host loads (a name of the build list) instead of a random one");
+    app.add_option("--bots", match.bots, "Bots an offline host creates instead of the arena's number (0 for none)")
+        ->check(CLI::Range(0, 64));
+    app.add_flag("--autopilot", match.autopilot, "Drive the local player with the bots' decision loop");
     app.add_option("--report", match.report, "Write a JSON summary of the session and match here at exit");
     app.add_option("--max-score", match.maxScore, "Score that ends the matches this device hosts (overrides the scene)")
         ->check(CLI::Range(Ruckmoor::MatchRules::kLowestMaxScore, 1000000));
@@ -248,13 +283,16 @@ int main(int argc, char** argv) {
     }
     if (script) Ruckmoor::InputScriptPlayer::Install(device, presentation, std::move(*script));
     if (match.port >= 0) device.settings.Set(Ruckmoor::NetworkManagerCustom::kPortSetting, match.port);
+    if (!match.scene.empty()) device.settings.Set(Ruckmoor::NetworkManagerCustom::kSceneSetting, match.scene);
     ApplyMatchRuleFlags(device.settings, match);
     if (!match.gameMode.empty())
         device.prefs.SetInt(Ruckmoor::PrefsKeys::gameMode, static_cast<int>(*Ruckmoor::ParseGameMode(match.gameMode)));
     // stored before the menu starts, so the menu shows it and a press keeps it
-    if (!match.name.empty()) device.prefs.SetString(Ruckmoor::PrefsKeys::playerName, match.name);
+    if (!match.name.empty()) device.prefs.SetString(Ruckmoor::PrefsKeys::playerName, Engine::CleanName(match.name));
 
+    if (match.bots >= 0) device.settings.Set(Ruckmoor::BotSpawner::kCountSetting, match.bots);
     Ruckmoor::InstallGameServices(device);
+    if (match.autopilot) Ruckmoor::Autopilot::Install(device);
 
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);

@@ -100,7 +100,8 @@ void Presentation::Render() {
     if (!window_) {
         // headless devices without any UI (servers, most test devices) skip the 2D frame
         if (CanvasRegistry::Of(device_).canvases.empty() && GuiRegistry::Of(device_).drawers.empty()) return;
-        PaintUiFrame(device_, *gui_, nullptr, &stats_);
+        // the layout still places what pointer events hit, and the overlays still record their calls
+        PaintUiFrame(device_, *gui_, nullptr, &stats_, RetainedUi::LayoutOnly);
         return;
     }
     renderer_->RenderWorld(device_, Camera::MainOf(device_));

@@ -1,8 +1,9 @@
 #include "engine/core/Prefs.h"
 
+#include <cmath>
 #include <cstdio>
+#include <limits>
 #include <cstdlib>
-#include <fstream>
 #include <system_error>
 
 #include <fcntl.h>
@@ -10,7 +11,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonDocument.h"
 #include "engine/core/Log.h"
+#include "engine/core/Utf8.h"
 
 namespace Engine {
 
@@ -27,6 +30,9 @@ nlohmann::json Encode(const std::variant<int, float, std::string>& v) {
     if (auto* f = std::get_if<float>(&v)) return {{"float", *f}};
     return {{"text", std::get<std::string>(v)}};
 }
+
+// JSON has no infinity: a float that does not fit would come back as null, and the store as corrupt.
+bool FitsFloat(double v) { return std::isfinite(v) && std::fabs(v) <= std::numeric_limits<float>::max(); }
 
 void MoveAside(const std::filesystem::path& file) {
     std::error_code ec;
@@ -46,33 +52,51 @@ Prefs::Prefs(std::filesystem::path file) : file_(std::move(file)) { Load(); }
 
 void Prefs::Load() {
     std::error_code ec;
-    if (!std::filesystem::exists(file_, ec)) return;
-    std::ifstream in(file_, std::ios::binary);
-    if (!in) {
-        LogError("Prefs: cannot read " + file_.string());
+    const auto status = std::filesystem::status(file_, ec);
+    if (!std::filesystem::exists(status)) return;
+    if (!std::filesystem::is_regular_file(status)) {
+        // a directory or a device is somebody else's: never read, moved or replaced
+        LogError("Prefs: " + file_.string() + " is not a regular file; preferences are kept in memory only");
+        writable_ = false;
         return;
     }
     try {
-        const auto doc = nlohmann::json::parse(in);
+        const auto doc = ReadJsonFile(file_);
         if (!doc.is_object()) throw std::runtime_error("the document is not a JSON object");
         std::map<std::string, Value, std::less<>> loaded;
         for (const auto& [key, entry] : doc.items()) {
             if (!entry.is_object() || entry.size() != 1) throw std::runtime_error("bad entry for key " + key);
             if (auto it = entry.find("int"); it != entry.end() && it->is_number_integer())
                 loaded[key] = it->get<int>();
-            else if (auto f = entry.find("float"); f != entry.end() && f->is_number())
-                loaded[key] = f->get<float>();
+            else if (auto f = entry.find("float"); f != entry.end() && f->is_number() && FitsFloat(f->get<double>()))
+                loaded[key] = static_cast<float>(f->get<double>());
             else if (auto t = entry.find("text"); t != entry.end() && t->is_string())
                 loaded[key] = t->get<std::string>();
             else
                 throw std::runtime_error("bad entry for key " + key);
         }
         values_ = std::move(loaded);
+    } catch (const JsonError& e) {
+        if (e.kind == JsonError::Kind::Unreadable) {
+            LogError("Prefs: " + file_.string() + ": " + e.what() + "; preferences are kept in memory only");
+            writable_ = false;
+            return;
+        }
+        SetAside(e.what());
     } catch (const std::exception& e) {
-        LogError("Prefs: " + file_.string() + " is corrupt (" + e.what() + ")");
-        in.close();
-        MoveAside(file_);
+        SetAside(e.what());
     }
+}
+
+void Prefs::SetAside(const std::string& why) {
+    LogError("Prefs: " + file_.string() + " is corrupt (" + why + ")");
+    // moving needs write access to the file's folder; without it nothing on disk changes
+    if (::access(file_.parent_path().empty() ? "." : file_.parent_path().c_str(), W_OK) != 0) {
+        LogError("Prefs: " + file_.string() + " cannot be written; preferences are kept in memory only");
+        writable_ = false;
+        return;
+    }
+    MoveAside(file_);
 }
 
 int Prefs::GetInt(std::string_view key, int fallback) const {
@@ -101,11 +125,15 @@ void Prefs::SetInt(std::string_view key, int value) {
     dirty_ = true;
 }
 void Prefs::SetFloat(std::string_view key, float value) {
+    if (!FitsFloat(value)) {
+        LogError("Prefs: " + std::string(key) + " is not set: the value is not a finite number");
+        return;
+    }
     values_[std::string(key)] = value;
     dirty_ = true;
 }
 void Prefs::SetString(std::string_view key, std::string value) {
-    values_[std::string(key)] = std::move(value);
+    values_[std::string(key)] = RepairUtf8(value);
     dirty_ = true;
 }
 bool Prefs::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
@@ -126,9 +154,14 @@ bool Prefs::Save() {
         dirty_ = false;
         return true;
     }
+    if (!writable_) {
+        LogError("Prefs: " + file_.string() + " is not written: it is not a usable preferences file");
+        dirty_ = false;  // said once per change, not once per frame
+        return false;
+    }
     nlohmann::json doc = nlohmann::json::object();
     for (const auto& [key, value] : values_) doc[key] = Encode(value);
-    const std::string text = doc.dump(2) + "\n";
+    const std::string text = DumpJson(doc, 2) + "\n";
 
     std::error_code ec;
     std::filesystem::create_directories(file_.parent_path(), ec);

@@ -1,8 +1,11 @@
 #pragma once
 // The persistent preferences store: integers, floats and texts per key. Reading an absent key (or
 // one stored with another type) gives the reader's default. Backed by one JSON file, rewritten
-// atomically (temporary file, flush, rename) at the end of any frame that changed it; a file that
-// cannot be read is logged and moved aside, never overwritten in place.
+// atomically (temporary file, flush, rename) at the end of any frame that changed it. A corrupt
+// regular file is logged and moved aside, never overwritten in place; a path that is no regular
+// file (a directory, a device) or cannot be written is logged and left as it is, and the store
+// then lives in memory only. Texts are stored as well-formed UTF-8 (Utf8.h repairs them); floats
+// only when finite, as JSON has no other kind.
 #include <filesystem>
 #include <map>
 #include <string>
@@ -39,10 +42,12 @@ public:
 private:
     using Value = std::variant<int, float, std::string>;
     void Load();
+    void SetAside(const std::string& why);
 
     std::filesystem::path file_;
     std::map<std::string, Value, std::less<>> values_;
     bool dirty_ = false;
+    bool writable_ = true;  ///< false: the path is no usable preferences file; Save refuses
 };
 
 }  // namespace Engine

@@ -1,6 +1,7 @@
 #include "engine/core/SceneFile.h"
 
 #include <cmath>
+#include <limits>
 #include <mutex>
 #include <unordered_map>
 
@@ -31,14 +32,16 @@ const nlohmann::json* Field(const nlohmann::json& j, std::string_view key) {
     throw SceneFileError("field \"" + std::string(key) + "\" must be " + std::string(expected));
 }
 
-float Finite(float v, std::string_view key, std::string_view expected) {
-    if (!std::isfinite(v)) Fail(key, expected);
-    return v;
+// Narrowing a double that does not fit a float is undefined, so the range is checked first.
+float Finite(const nlohmann::json& number, std::string_view key, std::string_view expected) {
+    const double v = number.get<double>();
+    if (!std::isfinite(v) || std::fabs(v) > std::numeric_limits<float>::max()) Fail(key, expected);
+    return static_cast<float>(v);
 }
 
 float ComponentAt(const nlohmann::json& a, size_t i, std::string_view key) {
     if (!a[i].is_number()) Fail(key, "an array of numbers");
-    return Finite(a[i].get<float>(), key, "an array of finite numbers");
+    return Finite(a[i], key, "an array of finite numbers");
 }
 
 int HexDigit(char c) {
@@ -66,7 +69,7 @@ float ReadFloat(const nlohmann::json& j, std::string_view key, float fallback) {
     const auto* f = Field(j, key);
     if (!f) return fallback;
     if (!f->is_number()) Fail(key, "a number");
-    return Finite(f->get<float>(), key, "a finite number");
+    return Finite(*f, key, "a finite number");
 }
 
 float ReadNonNegativeFloat(const nlohmann::json& j, std::string_view key, float fallback) {
@@ -96,6 +99,19 @@ std::string ReadString(const nlohmann::json& j, std::string_view key, std::strin
     if (!f) return fallback;
     if (!f->is_string()) Fail(key, "a text");
     return f->get<std::string>();
+}
+
+std::vector<const Template*> ReadTemplates(const nlohmann::json& j, std::string_view key, std::string_view kind) {
+    std::vector<const Template*> templates;
+    const auto* f = Field(j, key);
+    if (!f) return templates;
+    if (!f->is_array()) Fail(key, "an array of names");
+    for (const auto& name : *f) {
+        const Template* t = name.is_string() ? TemplateRegistry::Find(name.get<std::string>()) : nullptr;
+        if (!t) throw SceneFileError("unknown " + std::string(kind) + " template " + name.dump());
+        templates.push_back(t);
+    }
+    return templates;
 }
 
 Vec3 ReadVec3(const nlohmann::json& j, std::string_view key, Vec3 fallback) {

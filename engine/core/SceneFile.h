@@ -32,6 +32,7 @@ namespace Engine {
 
 class Device;
 class SceneObject;
+class Template;
 
 /// A field of a scene file that is missing or of the wrong form.
 class SceneFileError : public std::runtime_error {
@@ -77,6 +78,8 @@ bool ReadBool(const nlohmann::json& j, std::string_view key, bool fallback);
 std::string ReadString(const nlohmann::json& j, std::string_view key, std::string fallback = {});
 Vec3 ReadVec3(const nlohmann::json& j, std::string_view key, Vec3 fallback);
 Vec2 ReadVec2(const nlohmann::json& j, std::string_view key, Vec2 fallback);
+/// An array of names of registered templates (empty when absent); `kind` names them in errors.
+std::vector<const Template*> ReadTemplates(const nlohmann::json& j, std::string_view key, std::string_view kind);
 /// A colour as "#RRGGBB" or "#RRGGBBAA" (alpha 1 when absent), or an array of 3 or 4 floats.
 glm::vec4 ReadColor(const nlohmann::json& j, std::string_view key, glm::vec4 fallback);
 

@@ -1,9 +1,7 @@
 #include "engine/core/SceneManager.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "engine/core/Device.h"
+#include "engine/core/JsonDocument.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneFile.h"
 
@@ -20,13 +18,8 @@ std::string SceneNameFromPath(std::string_view path) {
 SceneManager::SceneManager(Device& device) : device_(device) {}
 
 bool SceneManager::LoadBuildList(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    if (!in) {
-        LogError("Build list: cannot read " + file.string());
-        return false;
-    }
     try {
-        const auto doc = nlohmann::json::parse(in);
+        const auto doc = ReadJsonFile(file);
         const auto& scenes = doc.at("scenes");
         if (!scenes.is_array()) throw std::runtime_error("\"scenes\" must be an array");
         std::vector<SceneInfo> list;
@@ -86,15 +79,14 @@ namespace {
 constexpr int kMaxIncludeDepth = 4;
 
 std::optional<nlohmann::json> ReadJsonObject(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    if (!in) {
-        LogError("Scene file: cannot read " + file.string());
-        return std::nullopt;
-    }
     try {
-        auto doc = nlohmann::json::parse(in);
+        auto doc = ReadJsonFile(file);
         if (!doc.is_object()) throw std::runtime_error("the document must be a JSON object");
         return doc;
+    } catch (const JsonError& e) {
+        if (e.kind == JsonError::Kind::Unreadable) LogError("Scene file: cannot read " + file.string() + ": " + e.what());
+        else LogError("Scene file: " + file.string() + ": " + e.what());
+        return std::nullopt;
     } catch (const std::exception& e) {
         LogError("Scene file: " + file.string() + ": " + e.what());
         return std::nullopt;

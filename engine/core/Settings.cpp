@@ -1,7 +1,8 @@
 #include "engine/core/Settings.h"
 
-#include <fstream>
+#include <cmath>
 
+#include "engine/core/JsonDocument.h"
 #include "engine/core/Log.h"
 
 namespace Engine {
@@ -9,9 +10,8 @@ namespace Engine {
 bool Settings::LoadFile(const std::filesystem::path& file) {
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) return true;
-    std::ifstream in(file);
     try {
-        const auto doc = nlohmann::json::parse(in);
+        const auto doc = ReadJsonFile(file);
         if (!doc.is_object()) throw std::runtime_error("the document is not a JSON object");
         for (const auto& [key, value] : doc.items())
             if (!values_.count(key)) values_[key] = value;  // flags given earlier win
@@ -63,11 +63,12 @@ double Settings::GetDouble(std::string_view key, double fallback) const {
         try {
             size_t used = 0;
             const double parsed = std::stod(v->get<std::string>(), &used);
-            if (used == v->get<std::string>().size()) return parsed;
+            // "nan" and "inf" parse too; no setting means either
+            if (used == v->get<std::string>().size() && std::isfinite(parsed)) return parsed;
         } catch (...) {
         }
     }
-    LogError("Config: setting " + std::string(key) + " is not a number");
+    LogError("Config: setting " + std::string(key) + " is not a finite number");
     return fallback;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Converting text between UTF-8 (how the engine keeps text) and UTF-16 (what some wire forms
-// carry). Both directions validate: malformed input gives no result, never a guess.
+// carry). Both directions validate: malformed input gives no result, never a guess. UTF-8 is
+// judged by the one rule of engine/core/Utf8.h.
 #include <optional>
 #include <string>
 #include <string_view>

@@ -27,6 +27,7 @@ struct NavMesh::Impl {
     DetourMesh mesh;
     std::unique_ptr<dtNavMeshQuery, QueryDeleter> query;
     dtQueryFilter filter;
+    uint64_t pathQueries = 0;
 
     Impl() { filter.setIncludeFlags(kWalkableFlag); }
 
@@ -103,7 +104,10 @@ std::optional<Vec3> NavMesh::SamplePosition(Vec3 point, float maxDistance) const
     return onMesh;
 }
 
+uint64_t NavMesh::pathQueries() const { return impl_->pathQueries; }
+
 NavPath NavMesh::CalculatePath(Vec3 from, Vec3 to) const {
+    ++impl_->pathQueries;
     NavPath path;
     if (!built() || !Finite(from) || !Finite(to)) return path;
     const Vec3 extents(2, impl_->settings.agentHeight, 2);

@@ -3,6 +3,7 @@
 // every scene load then builds the mesh once (after the scene's objects exist) from its static
 // solid colliders (see NavGeometry), with the settings of its scene file (NavMeshSettings).
 // A scene with "enabled": false, or with nothing walkable, has no mesh: queries find nothing.
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -38,6 +39,8 @@ public:
     /// A path between two points near the mesh (within 2 units sideways, the agent's height
     /// vertically). At most 256 polygons long; a longer one is Partial.
     NavPath CalculatePath(Vec3 from, Vec3 to) const;
+    /// Paths searched since this service was made (the agents' planning cost, for benchmarks).
+    uint64_t pathQueries() const;
 
     struct Impl;
 

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include <enet/enet.h>
+#include <enet/time.h>
 
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
@@ -222,7 +223,12 @@ void EnetTransport::DisconnectPeer(PeerId peer, DisconnectReason reason) {
     if (!host_ || !isServer_) return;
     auto it = peers_.find(peer);
     if (it == peers_.end()) return;
-    enet_peer_disconnect_later(it->second, static_cast<uint32_t>(reason));
+    // a peer refused for what it sent (or did not send) gets its slot taken back at once: it
+    // need not acknowledge anything, so a peer that stopped answering cannot keep the slot
+    const bool refused = reason == DisconnectReason::BadRequest || reason == DisconnectReason::Malformed ||
+                         reason == DisconnectReason::Timeout;
+    if (refused) enet_peer_disconnect_now(it->second, static_cast<uint32_t>(reason));
+    else enet_peer_disconnect_later(it->second, static_cast<uint32_t>(reason));
     it->second->data = nullptr;  // no disconnect event for a peer we dropped ourselves
     peers_.erase(it);
 }
@@ -293,6 +299,12 @@ TransportStats EnetTransport::stats() const {
 
 // room for the ENet protocol header and the unreliable command around the payload
 size_t EnetTransport::unreliablePayloadLimit() const { return config_.mtu - 32; }
+
+std::optional<double> EnetTransport::SecondsSinceHeard(PeerId peer) const {
+    auto it = peers_.find(peer);
+    if (!host_ || it == peers_.end()) return std::nullopt;
+    return ENET_TIME_DIFFERENCE(enet_time_get(), it->second->lastReceiveTime) / 1000.0;
+}
 
 void EnetTransport::AdvanceClock(uint32_t milliseconds) { enet_time_set(enet_time_get() + milliseconds); }
 

@@ -56,6 +56,7 @@ public:
     uint16_t boundPort() const override;
     TransportStats stats() const override;
     size_t unreliablePayloadLimit() const override;
+    std::optional<double> SecondsSinceHeard(PeerId peer) const override;
 
     /// Moves ENet's process-wide clock (retransmissions, round trips, throttle) forward, for
     /// tests and simulations that step devices faster than real time.

@@ -3,11 +3,13 @@
 //   offset 0   uint16 byte length (0..29)
 //   offset 2   29 bytes of UTF-8, zero padded
 //   offset 31  one zero byte
-// A longer text is cut after the last whole character that fits, so a name never ends in half
-// a character.
+// Text is repaired to well-formed UTF-8 first (engine/core/Utf8.h), then a longer text is cut
+// after the last whole character that fits, so a name never ends in half a character. The wire
+// form is refused unless it is well-formed UTF-8 by the same rule.
 #include <string>
 #include <string_view>
 
+#include "engine/core/Utf8.h"
 #include "engine/net/Wire.h"
 
 namespace Engine {
@@ -25,15 +27,12 @@ public:
     bool empty() const { return text_.empty(); }
     bool operator==(const FixedText32& other) const = default;
 
-    /// The longest prefix of `text` of at most 29 bytes that ends on a character boundary.
+    /// `text` repaired, then its longest prefix of at most 29 bytes that ends on a character boundary.
     static std::string Fit(std::string_view text);
 
 private:
     std::string text_;
 };
-
-/// True when `text` is well-formed UTF-8.
-bool IsValidUtf8(std::string_view text);
 
 template <>
 struct WireCodec<FixedText32> {

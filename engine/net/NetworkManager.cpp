@@ -123,6 +123,13 @@ std::vector<ClientId> NetworkManager::ConnectedClientIds() const {
     return ids;
 }
 
+std::optional<double> NetworkManager::SecondsSinceHeardFrom(ClientId client) const {
+    if (!IsServer() || !transport_) return std::nullopt;
+    for (const auto& c : clients_)
+        if (c.welcomed && !c.gone && c.id == client) return transport_->SecondsSinceHeard(c.peer);
+    return std::nullopt;
+}
+
 const Bytes* NetworkManager::ConnectionDataOf(ClientId client) const {
     if (IsHost() && client == kServerClientId) return &connectionData;
     for (const auto& c : clients_)
@@ -171,6 +178,7 @@ void NetworkManager::Receive() {
         device_.Guarded("Network event", nullptr, [&] { HandleTransportEvent(e); });
         std::erase_if(clients_, [](const RemoteClient& c) { return c.gone; });
     }
+    if (IsServer()) DropSilentPeers();
     // the host's own calls, raised since the last receive, take the same dispatch as remote ones
     std::vector<LocalCall> calls;
     calls.swap(localCalls_);
@@ -216,7 +224,7 @@ void NetworkManager::HandleTransportEvent(TransportEvent& e) {
     }
     if (IsServer()) {
         if (e.kind == Kind::Connected) {
-            clients_.push_back(RemoteClient{.peer = e.peer});
+            clients_.push_back(RemoteClient{.peer = e.peer, .connectedAt = realTime()});
             return;
         }
         RemoteClient* c = FindClientByPeer(e.peer);
@@ -248,8 +256,20 @@ void NetworkManager::ClientLeft(ClientId client) {
     OnClientDisconnected.Invoke(client);
 }
 
+void NetworkManager::DropSilentPeers() {
+    for (auto& c : clients_) {
+        if (c.welcomed || c.gone || realTime() - c.connectedAt <= helloTimeout) continue;
+        WarnOften("Refused a connection: no hello within " + std::to_string(static_cast<int>(helloTimeout)) + " s");
+        transport_->DisconnectPeer(c.peer, DisconnectReason::Timeout);
+        c.gone = true;
+    }
+    std::erase_if(clients_, [](const RemoteClient& c) { return c.gone; });
+}
+
+void NetworkManager::WarnOften(const std::string& text) { warnings_.Write(device_.log, LogLevel::Warning, text, realTime()); }
+
 void NetworkManager::Strike(RemoteClient& client, const std::string& what) {
-    device_.log.Warning("Dropped a message from client " + std::to_string(client.id) + ": " + what);
+    WarnOften("Dropped a message from client " + std::to_string(client.id) + ": " + what);
     if (++client.strikes < malformedLimit || client.gone) return;
     device_.log.Warning("Disconnecting client " + std::to_string(client.id) + " for malformed messages");
     transport_->DisconnectPeer(client.peer, DisconnectReason::Malformed);
@@ -273,7 +293,7 @@ void NetworkManager::HandleServerMessage(RemoteClient& client, MessageKind kind,
         HelloMessage hello;
         if (kind != MessageKind::Hello || !DecodeMessage(body, hello) || hello.magic != kProtocolMagic ||
             hello.version != kProtocolVersion) {
-            device_.log.Warning("Refused a connection: bad request");
+            WarnOften("Refused a connection: bad request");
             transport_->DisconnectPeer(client.peer, DisconnectReason::BadRequest);
             client.gone = true;
             return;
@@ -293,10 +313,12 @@ void NetworkManager::HandleServerMessage(RemoteClient& client, MessageKind kind,
             if (m.sequence == sceneSequence_ && client.syncedScene != sceneSequence_) SyncClient(client);
             return;
         }
-        case MessageKind::Call:
+        case MessageKind::Call: {
             if (client.syncedScene != sceneSequence_) return;  // it still loads: its calls name old objects
-            if (!DispatchServerCallChecked(client.id, body)) Strike(client, "malformed call");
+            const std::string refused = DispatchServerCallChecked(client.id, body);
+            if (!refused.empty()) Strike(client, refused);
             return;
+        }
         default:
             return Strike(client, "unexpected message kind " + std::to_string(static_cast<int>(kind)));
     }
@@ -310,7 +332,7 @@ void NetworkManager::HandleClientData(const TransportEvent& e) {
     const bool framed = ForEachMessage(e.data, [&](MessageKind kind, std::span<const uint8_t> body) {
         if (IsListening()) HandleClientMessage(kind, body);
     });
-    if (!framed) device_.log.Warning("Dropped a broken message frame from the server");
+    if (!framed) WarnOften("Dropped a broken message frame from the server");
 }
 
 void NetworkManager::HandleClientMessage(MessageKind kind, std::span<const uint8_t> body) {
@@ -356,7 +378,7 @@ void NetworkManager::HandleClientMessage(MessageKind kind, std::span<const uint8
         default:
             break;
     }
-    if (!ok) device_.log.Warning("Dropped a malformed message (kind " + std::to_string(static_cast<int>(kind)) + ") from the server");
+    if (!ok) WarnOften("Dropped a malformed message (kind " + std::to_string(static_cast<int>(kind)) + ") from the server");
 }
 
 void NetworkManager::ToServer(const Bytes& framed) {

@@ -13,6 +13,7 @@
 
 #include "engine/core/Device.h"
 #include "engine/core/Event.h"
+#include "engine/core/LogThrottle.h"
 #include "engine/net/InstanceHandler.h"
 #include "engine/net/NetMessages.h"
 #include "engine/net/NetworkObject.h"
@@ -59,9 +60,16 @@ public:
     /// Sent with the connection request; on the server, what each client sent.
     Bytes connectionData;
     const Bytes* ConnectionDataOf(ClientId client) const;
+    /// Server: [Units: s of real time] since a remote client last answered its transport; none for
+    /// the host's own client or when the transport cannot tell.
+    std::optional<double> SecondsSinceHeardFrom(ClientId client) const;
     NetLogLevel logLevel = NetLogLevel::Normal;
-    /// Malformed messages a client may send before it is disconnected.
+    /// Malformed messages (calls for objects that do not exist included) a client may send before
+    /// it is disconnected.
     int malformedLimit = 10;
+    /// [Units: s of real time] a connection that has not said hello by then is let go, so silent
+    /// peers cannot hold the transport's slots.
+    double helloTimeout = 5.0;
     /// [Units: batches per second] how often the server sends transform states: its own and
     /// those it relays go out together, one datagram per client and tick.
     float stateTickRate = 30.0f;
@@ -119,6 +127,7 @@ private:
         int strikes = 0;
         Bytes connectionData;
         Bytes outgoing;
+        double connectedAt = 0;  ///< [Units: s of real time] when the transport connected it
     };
     struct LocalCall {
         CallKind kind;
@@ -138,6 +147,9 @@ private:
     void HandleServerMessage(RemoteClient& client, MessageKind kind, std::span<const uint8_t> body);
     void HandleClientMessage(MessageKind kind, std::span<const uint8_t> body);
     void Strike(RemoteClient& client, const std::string& what);
+    void DropSilentPeers();
+    /// A warning that outside input can repeat: throttled.
+    void WarnOften(const std::string& text);
     void ClientLeft(ClientId client);
     RemoteClient* FindClient(ClientId id);
     RemoteClient* FindClientByPeer(PeerId peer);
@@ -159,8 +171,9 @@ private:
     void CollectSceneObjects();
 
     // calls
-    /// False when the message is malformed (the sender earns a strike).
-    bool DispatchServerCallChecked(ClientId sender, std::span<const uint8_t> body);
+    /// Empty when the call was taken (run, or refused by its ownership rule); otherwise why it
+    /// was dropped (the sender earns a strike).
+    std::string DispatchServerCallChecked(ClientId sender, std::span<const uint8_t> body);
     void DispatchServerCall(ClientId sender, std::span<const uint8_t> body);
     bool DispatchClientCall(std::span<const uint8_t> body);
 
@@ -195,6 +208,7 @@ private:
     std::optional<uint32_t> sceneLoadPending_;  ///< a load requested through the session
     std::map<NetObjectId, PendingState> pendingStates_;  ///< server: states for the next tick
     double lastStateTick_ = -1e9;
+    LogThrottle warnings_;
 };
 
 }  // namespace Engine

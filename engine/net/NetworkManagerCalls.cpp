@@ -51,28 +51,28 @@ void NetworkManager::RaiseCall(RemoteCallBase& call, Bytes args) {
 }
 
 void NetworkManager::DispatchServerCall(ClientId sender, std::span<const uint8_t> body) {
-    if (!DispatchServerCallChecked(sender, body)) device_.log.Warning("Dropped a malformed call");
+    const std::string refused = DispatchServerCallChecked(sender, body);
+    if (!refused.empty()) WarnOften("Dropped a call: " + refused);
 }
 
-bool NetworkManager::DispatchServerCallChecked(ClientId sender, std::span<const uint8_t> body) {
+std::string NetworkManager::DispatchServerCallChecked(ClientId sender, std::span<const uint8_t> body) {
     CallMessage m;
-    if (!DecodeMessage(body, m)) return false;
+    if (!DecodeMessage(body, m)) return "malformed call";
+    // a client's calls name its own objects or the match's; the scene-load guard covers the
+    // objects of a scene it has not reached, so an unknown id is a fault worth a strike
     NetworkObject* o = FindSpawned(m.id);
-    if (!o) {
-        device_.log.Warning("A server call " + std::to_string(m.call) + " names unknown object " + std::to_string(m.id));
-        return true;
-    }
+    if (!o) return "a server call " + std::to_string(m.call) + " names unknown object " + std::to_string(m.id);
     NetComponent* c = o->netComponent(m.component);
     RemoteCallBase* call = c ? c->FindCall(m.call) : nullptr;
-    if (!call || call->kind() != CallKind::Server) return false;
+    if (!call || call->kind() != CallKind::Server) return "malformed call";
     if (call->requiresOwnership() && o->OwnerClientId() != sender) {
         LogOwnershipError();
-        return true;
+        return {};
     }
     bool ok = true;
     device_.Guarded("ServerRpc " + std::to_string(m.call), &c->gameObject(),
                     [&] { ok = call->Invoke(m.args.bytes, RpcParams{sender}); });
-    return ok;
+    return ok ? std::string() : "malformed call";
 }
 
 bool NetworkManager::DispatchClientCall(std::span<const uint8_t> body) {
@@ -80,7 +80,7 @@ bool NetworkManager::DispatchClientCall(std::span<const uint8_t> body) {
     if (!DecodeMessage(body, m)) return false;
     NetworkObject* o = FindSpawned(m.id);
     if (!o) {
-        device_.log.Warning("A client call " + std::to_string(m.call) + " names unknown object " + std::to_string(m.id));
+        WarnOften("A client call " + std::to_string(m.call) + " names unknown object " + std::to_string(m.id));
         return true;
     }
     NetComponent* c = o->netComponent(m.component);

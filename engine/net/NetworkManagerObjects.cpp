@@ -123,6 +123,10 @@ void NetworkManager::DestroyInstance(NetworkObject& o) {
     if (InstanceHandler* h = o.IsSceneObject() ? nullptr : FindInstanceHandler(o.templateId())) {
         device_.Guarded("Instance handler Destroy", &o.gameObject(), [&] { h->Destroy(o); });
     } else {
+        // a spawned object below this one (a flag its carrier holds) lives on by its own messages:
+        // it stays where it is, at the top of the scene, instead of going with its holder
+        for (NetworkObject* held : o.gameObject().GetComponentsInChildren<NetworkObject>(true))
+            if (held != &o && held->spawned_) held->transform().SetParent(nullptr, true);
         device_.Destroy(o.gameObject());
     }
 }
@@ -144,7 +148,7 @@ NetworkObject* NetworkManager::MakeInstance(const SpawnMessage& m) {
     if (m.origin == static_cast<uint8_t>(SpawnOrigin::Scene)) {
         auto it = sceneObjects_.find(m.source);
         if (it == sceneObjects_.end()) {
-            device_.log.Warning("No scene object with scene id " + std::to_string(m.source) + " to spawn");
+            WarnOften("No scene object with scene id " + std::to_string(m.source) + " to spawn");
             return nullptr;
         }
         NetworkObject* o = it->second;
@@ -212,7 +216,7 @@ bool NetworkManager::ReceiveSpawn(const SpawnMessage& m) {
 void NetworkManager::ReceiveDespawn(const DespawnMessage& m) {
     NetworkObject* o = FindSpawned(m.id);
     if (!o) {
-        device_.log.Warning("A despawn names unknown object " + std::to_string(m.id));
+        WarnOften("A despawn names unknown object " + std::to_string(m.id));
         return;
     }
     FinishDespawn(*o, !m.destroy);
@@ -222,7 +226,7 @@ void NetworkManager::ReceiveDespawn(const DespawnMessage& m) {
 bool NetworkManager::ReceiveValue(const ValueMessage& m) {
     NetworkObject* o = FindSpawned(m.id);
     if (!o) {
-        device_.log.Warning("A value change names unknown object " + std::to_string(m.id));
+        WarnOften("A value change names unknown object " + std::to_string(m.id));
         return true;
     }
     NetComponent* c = o->netComponent(m.component);
@@ -236,7 +240,7 @@ bool NetworkManager::ReceiveValue(const ValueMessage& m) {
 void NetworkManager::ReceiveOwnership(const OwnershipMessage& m) {
     NetworkObject* o = FindSpawned(m.id);
     if (!o) {
-        device_.log.Warning("An owner change names unknown object " + std::to_string(m.id));
+        WarnOften("An owner change names unknown object " + std::to_string(m.id));
         return;
     }
     if (o->playerObject_) {

@@ -66,7 +66,7 @@ void NetworkManager::ReceiveTransforms(ClientId sender, std::span<const uint8_t>
     const bool fromClient = IsServer();
     auto malformed = [&](const char* what) {
         if (!fromClient) {
-            device_.log.Warning(std::string("Dropped transform states from the server: ") + what);
+            WarnOften(std::string("Dropped transform states from the server: ") + what);
         } else if (RemoteClient* c = FindClient(sender)) {
             Strike(*c, what);
         }

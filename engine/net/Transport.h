@@ -2,6 +2,7 @@
 // What the session needs of a transport: a server that accepts peers or a client with one peer
 // (the server), two channels, and connection events polled once a frame on the main thread.
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -71,6 +72,9 @@ public:
     virtual TransportStats stats() const = 0;
     /// Largest packet the session may hand to Send on the unreliable channel [Units: bytes].
     virtual size_t unreliablePayloadLimit() const = 0;
+    /// [Units: s of real time] since `peer` last answered (an acknowledgement of data or of the
+    /// transport's own keep-alive); none when the transport cannot tell.
+    virtual std::optional<double> SecondsSinceHeard(PeerId /*peer*/) const { return std::nullopt; }
 };
 
 }  // namespace Engine

@@ -13,20 +13,21 @@
 namespace Engine {
 
 ImDrawData* PaintUiFrame(Device& device, GuiFrame& frame, const std::function<void*(const TexturePtr&)>& textures,
-                         UiFrameStats* stats) {
+                         UiFrameStats* stats, RetainedUi retained) {
     const Vec2 screen = Screen::Of(device).size();
     ImDrawList& list = frame.Begin(screen, device.time.unscaledDeltaTime);
     UiPainter painter(list, frame.font(), screen, textures);
+    const bool paint = retained == RetainedUi::Paint;
     for (Canvas* canvas : CanvasRegistry::Of(device).InDrawingOrder()) {
+        canvas->UpdateLayout();
         // a canvas in the world is an object of the scene: its camera's culling mask applies
         const Camera* camera = canvas->eventCamera();
-        if (camera && !camera->DrawsLayer(canvas->gameObject().layer())) continue;
-        canvas->UpdateLayout();
+        if (!paint || (camera && !camera->DrawsLayer(canvas->gameObject().layer()))) continue;
         painter.BeginCanvas(*canvas);
         for (const Graphic* g : canvas->GraphicsInOrder())
             device.Guarded("UI paint", &g->gameObject(), [&] { g->Paint(painter); });
     }
-    if (IPointerCapture* open = PointerCaptureOf(device)) open->PaintOverlay(painter);
+    if (IPointerCapture* open = PointerCaptureOf(device); open && paint) open->PaintOverlay(painter);
 
     Gui gui(list, frame.font(), screen, textures);
     GuiRegistry& registry = GuiRegistry::Of(device);

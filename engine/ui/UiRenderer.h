@@ -18,8 +18,15 @@ struct UiFrameStats {
     size_t guiCalls = 0;     ///< immediate GUI boxes and labels
 };
 
+/// What a frame paints of the retained UI.
+enum class RetainedUi {
+    Paint,       ///< lay out and paint every canvas
+    LayoutOnly,  ///< lay out (pointer events hit what the layout places) but paint nothing: no
+                 ///< one sees a headless frame, and painting is most of its cost
+};
+
 /// Paints the frame into `frame` and returns its draw data (for a GL backend, or dropped).
 ImDrawData* PaintUiFrame(Device& device, GuiFrame& frame, const std::function<void*(const TexturePtr&)>& textures,
-                         UiFrameStats* stats = nullptr);
+                         UiFrameStats* stats = nullptr, RetainedUi retained = RetainedUi::Paint);
 
 }  // namespace Engine

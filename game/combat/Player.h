@@ -126,6 +126,10 @@ public:
     void ShootBegin();
     void Shoot(Engine::Vec2 direction = {});  ///< the direction is not used: shots follow the turret
     void ShootNow();
+    /// [Units: degrees] the yaw of the view the sticks are read in (0 without a follow camera).
+    float CameraYaw() const;
+    /// True once a team has won; false while the scores have not arrived.
+    static bool MatchOver();
 
     // ---- damage, death and respawn (PlayerDamage.cpp) ----
     /// Server: sends the death (senderId: the shooter's object id) or the respawn (0) to every
@@ -146,9 +150,10 @@ public:
 protected:
     /// A late joiner: a character that is dead already arrives hidden (a bot shows it its own way).
     virtual void ApplyLifeOnSpawn();
+    /// Every device: what a dying character leaves behind (effect and sound).
+    void ShowDeath();
 
 private:
-    static bool MatchOver();
     /// Alive, and the match goes on: joystick and key events do nothing otherwise.
     bool CanAct() const;
     /// The main camera's follower follows the turret.
@@ -157,7 +162,6 @@ private:
     void BindControls();
     /// Mouse aim starts from where this character stands on the screen.
     void FeedAimOrigin() const;
-    float CameraYaw() const;
     float SteeringFeel() const;
     void TurnTurret(int yaw);
     void CountWalk();
@@ -172,8 +176,6 @@ private:
     void ReceiveRespawnRequest(uint64_t sender);
     void Respawn();
     void OnGameOver(int32_t teamIndex);
-    /// Every device: what a dying character leaves behind (effect and sound).
-    void ShowDeath();
     /// The owner, at its death: the camera follows the killer; the hidden body waits at the spawn.
     void FollowKiller();
 

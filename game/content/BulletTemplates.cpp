@@ -1,7 +1,5 @@
 #include "game/content/BulletTemplates.h"
 
-#include <deque>
-
 #include "engine/audio/AudioSynth.h"
 #include "engine/core/Device.h"
 #include "engine/net/NetworkObject.h"
@@ -11,6 +9,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "game/combat/Bullet.h"
 #include "game/content/EffectTemplates.h"
+#include "game/content/TemplateList.h"
 
 namespace Ruckmoor {
 
@@ -31,7 +30,7 @@ void BuildBullet(Engine::SceneObject& root, const BulletTuning& t) {
     bullet.explosionRange = t.explosionRange;
     bullet.hitClip = Engine::AudioSynth::Hit();
     bullet.hitFX = &HitSparksTemplate();
-    // a bullet that ends shows where: sparks, or a blast for the area shell
+    // an area shell ends in a blast; the other bullets in a puff of sparks, without a sound
     const bool area = t.maxTargets > 1;
     bullet.explosionFX = area ? &ExplosionTemplate() : &HitSparksTemplate();
     if (area) bullet.explosionClip = Engine::AudioSynth::Explosion();
@@ -47,18 +46,8 @@ void BuildBullet(Engine::SceneObject& root, const BulletTuning& t) {
 }  // namespace
 
 const std::vector<const Engine::Template*>& BulletTemplates() {
-    static const std::deque<Engine::Template> owned = [] {
-        std::deque<Engine::Template> all;  // a deque keeps each template where it was made
-        for (const BulletTuning& t : kBulletTuning)
-            all.emplace_back(std::string(t.name), [&t](Engine::SceneObject& root) { BuildBullet(root, t); });
-        return all;
-    }();
-    static const std::vector<const Engine::Template*> templates = [] {
-        std::vector<const Engine::Template*> all;
-        for (const Engine::Template& t : owned) all.push_back(&t);
-        return all;
-    }();
-    return templates;
+    static const TemplateList bullets(kBulletTuning, BuildBullet);
+    return bullets.all();
 }
 
 }  // namespace Ruckmoor

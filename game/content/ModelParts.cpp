@@ -17,7 +17,7 @@ struct PaintRow {
     glm::vec4 color;
 };
 // Colours are linear RGB; the team parts start neutral and take the team colour when named.
-constexpr std::array<PaintRow, 13> kPalette = {{
+constexpr std::array<PaintRow, 18> kPalette = {{
     {Paint::Team, "Uniform", {0.62f, 0.60f, 0.50f, 1}},
     {Paint::Skin, "Skin", {0.86f, 0.64f, 0.50f, 1}},
     {Paint::Fatigues, "Fatigues", {0.24f, 0.26f, 0.22f, 1}},
@@ -31,6 +31,11 @@ constexpr std::array<PaintRow, 13> kPalette = {{
     {Paint::Olive, "Olive", {0.36f, 0.40f, 0.20f, 1}},
     {Paint::Signal, "Signal", {0.95f, 0.18f, 0.12f, 1}},
     {Paint::Brass, "Brass", {0.85f, 0.68f, 0.25f, 1}},
+    {Paint::Medic, "Medic", {0.86f, 0.10f, 0.12f, 1}},
+    {Paint::Bandage, "Bandage", {0.95f, 0.95f, 0.92f, 1}},
+    {Paint::Aegis, "Aegis", {0.16f, 0.42f, 0.95f, 1}},
+    {Paint::AegisGlow, "AegisGlow", {0.55f, 0.90f, 1.00f, 1}},
+    {Paint::Stone, "Stone", {0.48f, 0.47f, 0.44f, 1}},
 }};
 }  // namespace
 

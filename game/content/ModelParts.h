@@ -20,7 +20,11 @@ class SceneObject;
 namespace Ruckmoor {
 
 /// Paints of the palette. Team parts take the team's material once the character is named.
-enum class Paint { None, Team, Skin, Fatigues, Gear, Boots, Gunmetal, Visor, Wood, Energy, Rust, Olive, Signal, Brass };
+/// The last row paints the pickups: medic red and bandage white, shield blues, pad stone.
+enum class Paint {
+    None, Team, Skin, Fatigues, Gear, Boots, Gunmetal, Visor, Wood, Energy, Rust, Olive, Signal, Brass,
+    Medic, Bandage, Aegis, AegisGlow, Stone
+};
 
 struct ModelPart {
     std::string_view name;

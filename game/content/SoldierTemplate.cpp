@@ -124,7 +124,9 @@ void AddOverhead(Engine::SceneObject& root, Player& player) {
     player.shieldSlider = &shield;
 }
 
-void BuildSoldier(Engine::SceneObject& root) {
+}  // namespace
+
+void BuildSoldier(Engine::SceneObject& root, const std::function<Player&(Engine::SceneObject&)>& addCharacter) {
     using T = SoldierTuning;
     root.SetLayer(Engine::Layers::Player);
     root.AddComponent<Engine::NetworkObject>();
@@ -134,7 +136,7 @@ void BuildSoldier(Engine::SceneObject& root) {
     capsule.center = {0, T::capsuleHeight / 2 + T::capsuleLift, 0};
     root.AddComponent<Engine::Rigidbody>().isKinematic = true;
     root.AddComponent<Engine::NetworkTransform>().sendRate = T::transformSendRate;
-    auto& player = root.AddComponent<Player>();
+    Player& player = addCharacter(root);
 
     std::vector<ModelPart> rows(kBodyRows.begin(), kBodyRows.end());
     const auto weapons = WeaponModels::Rows();
@@ -156,10 +158,11 @@ void BuildSoldier(Engine::SceneObject& root) {
     AddAnimator(root, player);
     AddOverhead(root, player);
 }
-}  // namespace
 
 const Engine::Template& SoldierTemplate() {
-    static const Engine::Template soldier("Soldier", BuildSoldier);
+    static const Engine::Template soldier("Soldier", [](Engine::SceneObject& root) {
+        BuildSoldier(root, [](Engine::SceneObject& r) -> Player& { return r.AddComponent<Player>(); });
+    });
     return soldier;
 }
 

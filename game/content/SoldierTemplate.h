@@ -3,6 +3,8 @@
 // made of. Legs and hips turn with the body (the walking direction); the turret carries the
 // upper body, head, arms and guns and keeps the aim's world yaw. The follow camera rides above
 // the turret, so it sits at head height and the camera looks over the helmet.
+#include <functional>
+
 #include "engine/core/Template.h"
 
 namespace Ruckmoor {
@@ -27,6 +29,13 @@ struct SoldierTuning {
     static constexpr float shootLength = 0.35f;     ///< [Units: s] then back to idle
     static constexpr float deadLength = 1.2f;       ///< [Units: s] the fall
 };
+
+class Player;
+
+/// Builds a soldier on `root`: `addCharacter` adds its character component (a Player or a kind
+/// of it) after the networked object, collider, body and transform synchroniser, and the model,
+/// animation and overhead display are wired to it.
+void BuildSoldier(Engine::SceneObject& root, const std::function<Player&(Engine::SceneObject&)>& addCharacter);
 
 /// "Soldier": collider on layer "Player", kinematic body, transform synchroniser, animation
 /// controller with the four soldier states, Player with its parts, bullets and sounds.

@@ -4,6 +4,7 @@
 #include "engine/core/Device.h"
 #include "engine/core/Platform.h"
 #include "engine/core/SceneFile.h"
+#include "engine/core/Utf8.h"
 
 namespace Ruckmoor {
 
@@ -28,31 +29,6 @@ CipherSettings Require() {
     return {slot.encrypt, slot.secret};
 }
 
-// Invalid sequences become U+FFFD, as a lenient UTF-8 decoder does.
-std::string DecodeUtf8Lenient(const Engine::Bytes& bytes) {
-    std::string out;
-    size_t i = 0;
-    while (i < bytes.size()) {
-        const uint8_t b = bytes[i];
-        size_t len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
-        bool ok = len > 0 && i + len <= bytes.size();
-        for (size_t k = 1; ok && k < len; ++k) ok = (bytes[i + k] & 0xC0) == 0x80;
-        if (ok && len > 1) {
-            uint32_t cp = b & (0x7F >> len);
-            for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (bytes[i + k] & 0x3F);
-            const uint32_t minimum[] = {0, 0, 0x80, 0x800, 0x10000};
-            ok = cp >= minimum[len] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
-        }
-        if (ok) {
-            out.append(reinterpret_cast<const char*>(&bytes[i]), len);
-            i += len;
-        } else {
-            out += "\xEF\xBF\xBD";
-            ++i;
-        }
-    }
-    return out;
-}
 }  // namespace
 
 Encryptor* Encryptor::GetInstance() { return Engine::Device::Current().Local<EncryptorSlot>().instance.Get(); }
@@ -83,7 +59,8 @@ std::string Encryptor::Decrypt(const std::string& value) {
     if (!e.encrypt) return value;
     std::string text;
     try {
-        text = DecodeUtf8Lenient(Engine::DesEcbDecrypt(Engine::Base64Decode(value), e.secret));
+        const Engine::Bytes plain = Engine::DesEcbDecrypt(Engine::Base64Decode(value), e.secret);
+        text = Engine::RepairUtf8(std::string_view(reinterpret_cast<const char*>(plain.data()), plain.size()));
     } catch (const Engine::CipherError& err) {
         throw EncryptorError(std::string("Decrypt failed: ") + err.what());
     }

@@ -5,6 +5,7 @@
 #include "engine/core/Device.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneFile.h"
+#include "engine/core/Utf8.h"
 #include "engine/net/NetworkManager.h"
 #include "engine/net/NetworkObject.h"
 #include "engine/physics/BoxCollider.h"
@@ -104,6 +105,11 @@ void GameManager::AddPlayer(uint64_t sender, const std::optional<Engine::Bytes>&
                            std::to_string(clientId) + "; ignored");
         return;
     }
+    // one character per client: a repeated call must not instantiate or count anything
+    if (networkManager()->PlayerObjectOf(clientId)) {
+        Engine::LogWarning("AddPlayer: client " + std::to_string(clientId) + " already has a player; ignored");
+        return;
+    }
     JoinMessage message;
     try {
         message = DecodeJoinMessage(data ? *data : Engine::Bytes{});
@@ -111,6 +117,7 @@ void GameManager::AddPlayer(uint64_t sender, const std::optional<Engine::Bytes>&
         Engine::LogError(std::string("AddPlayer: ") + e.what());
         return;
     }
+    message.playerName = Engine::CleanName(message.playerName);  // the joiner's bytes, shown to everyone
     if (message.playerName.empty()) {
         Engine::LogInfo("AddPlayer called with empty player name!");
         return;

@@ -9,6 +9,7 @@
 #include "engine/core/Device.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneFile.h"
+#include "engine/core/Utf8.h"
 #include "engine/net/NetworkManager.h"
 #include "engine/net/RelayTransport.h"
 #include "game/combat/Player.h"
@@ -171,11 +172,21 @@ void NetworkManagerCustom::CreateMatch() {
     } catch (const std::exception&) {
     }
     onlineScene = candidates[static_cast<size_t>(device().random.Range(0, static_cast<int>(candidates.size())))];
+    // drawn in any case, so a chosen scene leaves the random sequence of the run as it was
+    if (const std::string chosen = device().settings.GetString(kSceneSetting); !chosen.empty()) {
+        const auto& scenes = device().scenes.buildList();
+        if (device().scenes.FindInBuildList(chosen) && scenes.front().name != chosen)
+            onlineScene = chosen;
+        else
+            Engine::LogError("CreateMatch: scene \"" + chosen + "\" is no match scene of the build list; " + onlineScene +
+                             " is played");
+    }
 
     transport = dynamic_cast<Engine::RelayTransport*>(net.transport());
     if (!transport) throw std::runtime_error("CreateMatch: the configured transport is not a relay transport");
     const int port = device().settings.GetInt(kPortSetting, kDefaultPort);
     transport->config().listenPort = static_cast<uint16_t>(port);
+    transport->config().maxPeers = kTransportPeers;
     transport->SetConnection("127.0.0.1", static_cast<uint16_t>(port));
     transport->OnServerPrepared.Unsubscribe(preparedSub_);
     preparedSub_ = transport->OnServerPrepared.Subscribe(
@@ -222,11 +233,27 @@ void NetworkManagerCustom::OnClientConnect(Engine::ClientId clientId) {
         online_.OnClientEntered();
         return;
     }
-    if (net.ConnectedClientIds().size() > static_cast<size_t>(maximumPlayers)) {
+    size_t count = net.ConnectedClientIds().size();
+    if (count > static_cast<size_t>(maximumPlayers)) count = MakeRoom(net, clientId, count);
+    if (count > static_cast<size_t>(maximumPlayers)) {
         net.DisconnectClient(clientId);  // its disconnect publishes the count, which stays as it was
         return;
     }
     SetPlayerCount();
+}
+
+size_t NetworkManagerCustom::MakeRoom(Engine::NetworkManager& net, Engine::ClientId newcomer, size_t count) {
+    for (Engine::ClientId id : net.ConnectedClientIds()) {
+        if (count <= static_cast<size_t>(maximumPlayers)) break;
+        const std::optional<double> silent = id == newcomer ? std::nullopt : net.SecondsSinceHeardFrom(id);
+        if (!silent || *silent < kVanishedAfter) continue;
+        Engine::LogInfo("Client " + std::to_string(id) + " has not been heard from for " +
+                        std::to_string(static_cast<int>(*silent)) + " s; its place goes to client " +
+                        std::to_string(newcomer));
+        net.DisconnectClient(id);
+        --count;
+    }
+    return count;
 }
 
 void NetworkManagerCustom::OnClientDisconnect(Engine::ClientId clientId) {
@@ -318,7 +345,7 @@ Engine::Bytes NetworkManagerCustom::GetJoinMessage() {
     Engine::Device& device = Engine::Device::Current();
     JoinMessage message;
     message.templateId = ParseInt16(Encryptor::Decrypt(device.prefs.GetString(PrefsKeys::activeTank)));
-    message.playerName = device.prefs.GetString(PrefsKeys::playerName);
+    message.playerName = Engine::CleanName(device.prefs.GetString(PrefsKeys::playerName));
     return EncodeJoinMessage(message);
 }
 
@@ -333,15 +360,7 @@ Engine::NetworkObject* NetworkManagerCustom::Instantiate(uint64_t ownerClientId,
 void NetworkManagerCustom::RegisterComponent() {
     Engine::ComponentFactory::Register("NetworkManagerCustom", [](Engine::SceneObject& obj, const nlohmann::json& j,
                                                                   Engine::SceneLoadContext&) {
-        std::vector<const Engine::Template*> templates;
-        if (auto it = j.find("playerTemplates"); it != j.end()) {
-            if (!it->is_array()) throw Engine::SceneFileError("field \"playerTemplates\" must be an array of names");
-            for (const auto& name : *it) {
-                const Engine::Template* t = name.is_string() ? Engine::TemplateRegistry::Find(name.get<std::string>()) : nullptr;
-                if (!t) throw Engine::SceneFileError("unknown player template " + name.dump());
-                templates.push_back(t);
-            }
-        }
+        auto templates = Engine::ReadTemplates(j, "playerTemplates", "player");
         obj.AddComponent<NetworkManagerCustom>().playerTemplates = std::move(templates);
     });
 }

@@ -37,11 +37,21 @@ class NetworkManagerCustom : public Engine::Component, public Engine::InstanceHa
 public:
     /// Settings key of the port a host listens on and clients connect to.
     static constexpr const char* kPortSetting = "net.port";
+    /// Settings key of the match scene a host loads instead of a random pick among the
+    /// candidates of its game mode (a dedicated host, tests); empty: the random pick.
+    static constexpr const char* kSceneSetting = "match.scene";
     static constexpr uint16_t kDefaultPort = 7777;
 
     std::vector<const Engine::Template*> playerTemplates;  ///< indexed by the join message's templateId
     std::string onlineScene;                               ///< chosen by the last CreateMatch
     static constexpr int32_t maximumPlayers = 10;          ///< the host's own client counts
+    /// Connections the host's transport holds: the players, and room for connections that have
+    /// not said hello yet (let go after the session's hello time-out) or are being let go.
+    static constexpr size_t kTransportPeers = 64;
+    /// [Units: s of real time] a connected client not heard from for this long (the transport
+    /// keeps live peers talking twice a second) has vanished; when the match is full its slot
+    /// goes to a newcomer instead of waiting for the transport's own time-out.
+    static constexpr double kVanishedAfter = 4.0;
     // BackUpIP, BackUpPort, currentIP and currentPort come with MatchSession
     Engine::RelayTransport* transport = nullptr;
     /// The matchmaking client on this object, when the scene gives it one.
@@ -122,6 +132,8 @@ private:
     /// Publishes the number of connected clients with the hosted match; errors (no match yet) are
     /// ignored.
     void SetPlayerCount() { online_.PublishPlayerCount(); }
+    /// Lets vanished clients go until `count` fits the cap or none is left; the new count.
+    size_t MakeRoom(Engine::NetworkManager& net, Engine::ClientId newcomer, size_t count);
     Engine::NetworkManager& Session() const;
 
     Engine::RoutineHandle lanSearch_;  ///< a second LAN start replaces the running search

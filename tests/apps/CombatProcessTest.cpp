@@ -33,7 +33,7 @@ struct CombatRun : ::testing::Test {
 TEST_F(CombatRun, AClientShootsTheHostThreeTimesAndBothSeeTheSameEndAndStop) {
     const std::string port = std::to_string(Ruckmoor::Testing::FreeLoopbackUdpPort());
     auto host = Args("Host");
-    host.insert(host.end(), {"--play", "offline", "--port", port, "--max-score", "3", "--respawn-time", "1"});
+    host.insert(host.end(), {"--play", "offline", "--bots", "0", "--port", port, "--max-score", "3", "--respawn-time", "1"});
     ChildProcess h(host, dir + "Host.err");
     ASSERT_TRUE(h.started());
     // the client joins, then holds its aim stick straight ahead: north, at the host

@@ -51,7 +51,7 @@ struct ScriptRun : ::testing::Test {
     }
     void TearDown() override { system(("rm -rf " + dir).c_str()); }
     std::vector<std::string> Args(const std::string& script) const {
-        return {RUCKMOOR_BINARY, "--headless", "--play", "offline", "--port", "0", "--seconds", "2.5", "--speed", "0",
+        return {RUCKMOOR_BINARY, "--headless", "--play", "offline", "--bots", "0", "--port", "0", "--seconds", "2.5", "--speed", "0",
                 "--prefs", dir + "prefs.json", "--config", dir + "config.json", "--log-level", "warning",
                 "--input-script", script, "--report", dir + "report.json"};
     }

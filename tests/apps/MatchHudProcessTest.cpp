@@ -38,7 +38,7 @@ struct HudDuel : ::testing::Test {
     /// Starts the host with its rules and extra flags; it stops after a game over or `seconds`.
     ChildProcess Host(const std::string& name, std::vector<std::string> rules, int seconds = 120, int speed = 2) const {
         auto args = duel.HeadlessArgs("Host", name, seconds, speed);
-        args.insert(args.end(), {"--play", "offline", "--port", port, "--input-script", duel.AimAhead("Host")});
+        args.insert(args.end(), {"--play", "offline", "--bots", "0", "--port", port, "--input-script", duel.AimAhead("Host")});
         args.insert(args.end(), rules.begin(), rules.end());
         return ChildProcess(args, duel.dir + "Host.err");
     }

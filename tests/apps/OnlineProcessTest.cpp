@@ -147,7 +147,10 @@ TEST_F(OnlineProcesses, WithMatchmakerAndRegistryDownBHostsItself) {
     EXPECT_TRUE(report["isServer"].get<bool>());
     EXPECT_EQ(report["network"]["path"], "hosted");
     EXPECT_EQ(report["network"]["backUpIP"], nullptr);
-    EXPECT_EQ(report["characters"].size(), 1u);
+    int humans = 0, bots = 0;
+    for (const auto& c : report["characters"]) ++(c["bot"].get<bool>() ? bots : humans);
+    EXPECT_EQ(humans, 1);
+    EXPECT_LE(bots, 2) << "an online host plays with one or two bots";
 }
 
 }  // namespace

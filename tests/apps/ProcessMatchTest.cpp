@@ -32,7 +32,7 @@ TEST(ProcessMatchTest, OneHostAndThreeJoiningClientsMakeTwoTeamsOfTwo) {
                                         "--name", who, "--report", dir + who + ".json"};
     };
     auto host = common("Host");
-    host.insert(host.end(), {"--play", "offline", "--port", port, "--seconds", "5"});
+    host.insert(host.end(), {"--play", "offline", "--bots", "0", "--port", port, "--seconds", "5"});
     ChildProcess h(host);
     ASSERT_TRUE(h.started());
     std::vector<ChildProcess> clients;
@@ -69,7 +69,7 @@ TEST(ProcessMatchTest, AFixedSeedAndFrameTimeRepeatAnOfflineRunExactly) {
     for (int run = 0; run < 2; ++run) {
         const std::string report = dir + "run" + std::to_string(run) + ".json";
         // a fresh store each run, so the random default name is drawn again from the seed
-        ChildProcess p({RUCKMOOR_BINARY, "--headless", "--play", "offline", "--seed", "1234", "--frames", "90",
+        ChildProcess p({RUCKMOOR_BINARY, "--headless", "--play", "offline", "--bots", "0", "--seed", "1234", "--frames", "90",
                         "--speed", "0", "--port", "0", "--prefs", dir + "prefs" + std::to_string(run) + ".json",
                         "--config", config, "--log-level", "error", "--report", report});
         ASSERT_EQ(p.Wait(), 0);

@@ -123,7 +123,7 @@ TEST(ScreensProcessTest, AHeadlessMatchReportsWhatItsHudShows) {
     const Dir dir;
     const std::string report = dir.path + "headless.json";
     auto game = Game(dir, report);
-    game.insert(game.end(), {"--headless", "--play", "offline", "--seconds", "2", "--speed", "0"});
+    game.insert(game.end(), {"--headless", "--play", "offline", "--bots", "0", "--seconds", "2", "--speed", "0"});
     ASSERT_EQ(RunBounded(game, std::chrono::seconds(120)), 0);
     const auto r = ReadJson(report);
     ASSERT_TRUE(r.is_object());

@@ -10,6 +10,7 @@
 
 #include "tests/FreeLoopbackPort.h"
 #include "tests/apps/ChildProcess.h"
+#include "tests/apps/RunDirectory.h"
 #include "tests/apps/ReportFile.h"
 #include "tests/apps/XvfbRun.h"
 #include "tests/engine/app/PngImage.h"
@@ -18,14 +19,8 @@ using namespace Ruckmoor::Testing;
 
 namespace {
 
-struct SoldierRun : ::testing::Test {
-    const std::string dir = ::testing::TempDir() + "ruckmoor-soldier-" + std::to_string(getpid()) + "/";
-    void SetUp() override {
-        ASSERT_EQ(system(("mkdir -p " + dir).c_str()), 0);
-        // every socket of the run stays on loopback
-        std::ofstream(dir + "config.json") << R"({"net.listenAddress": "127.0.0.1", "net.advertiseAddress": "127.0.0.1"})";
-    }
-    void TearDown() override { system(("rm -rf " + dir).c_str()); }
+struct SoldierRun : Ruckmoor::Testing::RunDirectory {
+    SoldierRun() : RunDirectory("soldier") {}
 
     std::vector<std::string> Args(const std::string& who, const std::string& script) const {
         std::ofstream(dir + who + ".txt") << script;
@@ -36,12 +31,11 @@ struct SoldierRun : ::testing::Test {
     /// Runs an offline game for `seconds` of game time and returns its report.
     nlohmann::json Offline(const std::string& script, const std::string& seconds) {
         auto args = Args("Solo", script);
-        args.insert(args.end(), {"--play", "offline", "--port", "0", "--seconds", seconds, "--speed", "0"});
+        args.insert(args.end(), {"--play", "offline", "--bots", "0", "--port", "0", "--seconds", seconds, "--speed", "0"});
         ChildProcess run(args, dir + "Solo.err");
         EXPECT_EQ(run.Wait(), 0) << ReadFile(dir + "Solo.err");
         return Report("Solo");
     }
-    nlohmann::json Report(const std::string& who) const { return Ruckmoor::Testing::ReadReport(dir + who + ".json"); }
     static nlohmann::json Character(const nlohmann::json& report, const std::string& name) {
         return Ruckmoor::Testing::CharacterNamed(report, name);
     }
@@ -71,7 +65,7 @@ TEST_F(SoldierRun, TheHostCountsAJoinedClientsWalkAndShots) {
     const std::string port = std::to_string(Ruckmoor::Testing::FreeLoopbackUdpPort());
     auto host = Args("Host", "");
     // the host ends first, so its report still holds the client's character
-    host.insert(host.end(), {"--play", "offline", "--port", port, "--seconds", "7"});
+    host.insert(host.end(), {"--play", "offline", "--bots", "0", "--port", port, "--seconds", "7"});
     ChildProcess h(host, dir + "Host.err");
     ASSERT_TRUE(h.started());
     // the client's clock starts when it does: a second to join, then walk and fire for two
@@ -93,7 +87,7 @@ TEST_F(SoldierRun, AfterAWalkTheChaseCameraShowsTheSoldierFromBehind) {
     std::vector<std::string> args = {xvfbRun, "-a", "-s", "-screen 0 1280x720x24"};
     for (const std::string& a : Args("Solo", "0.5 key down W\n2.5 key up W\n")) args.push_back(a);
     std::erase(args, std::string("--headless"));
-    args.insert(args.end(), {"--play", "offline", "--port", "0", "--seconds", "4.5", "--width", "1280", "--height",
+    args.insert(args.end(), {"--play", "offline", "--bots", "0", "--port", "0", "--seconds", "4.5", "--width", "1280", "--height",
                              "720", "--screenshot", dir + "walk.png"});
     ASSERT_EQ(RunBounded(args, std::chrono::seconds(180)), 0);
     const auto me = Character(Report("Solo"), "Solo");

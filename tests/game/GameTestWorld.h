@@ -9,6 +9,7 @@
 #include "engine/core/Device.h"
 #include "engine/net/NetworkManager.h"
 #include "game/GameSetup.h"
+#include "game/combat/BotSpawner.h"
 #include "game/combat/Player.h"
 #include "game/core/GameManager.h"
 #include "game/core/NetworkManagerCustom.h"
@@ -37,6 +38,7 @@ public:
             d.settings.Set("net.listenAddress", "127.0.0.1");
             d.settings.Set("net.advertiseAddress", "127.0.0.1");
             d.settings.Set("net.connectTimeout", 2.0);
+            d.settings.Set(BotSpawner::kCountSetting, 0);  // worlds without bots unless a test asks
             if (configure) configure(d, i);
             InstallGameServices(d);
             Boot(d, i == 0 ? "Host" : "Player" + std::to_string(i));
@@ -46,7 +48,11 @@ public:
     uint16_t port() { return Net(host()).transport()->boundPort(); }
 
     void HostOffline() {
-        On(host(), [] { NetworkManagerCustom::StartMatch(NetworkMode::Offline); });
+        On(host(), [this] {
+            // as the menu does: the stored mode decides about bots
+            host().prefs.SetInt(PrefsKeys::networkMode, static_cast<int>(NetworkMode::Offline));
+            NetworkManagerCustom::StartMatch(NetworkMode::Offline);
+        });
         StepUntil([&] { return Admitted(host()); });
     }
     void Join(int i, bool waitForAdmission = true) {

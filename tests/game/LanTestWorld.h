@@ -24,6 +24,8 @@ struct LanWorld {
     }
     static void SetMode(Engine::Device& d, GameMode mode) { d.prefs.SetInt(PrefsKeys::gameMode, static_cast<int>(mode)); }
     static void PlayLan(Engine::Device& d) {
+        // as the menu does: the stored mode decides about bots (none on a LAN)
+        d.prefs.SetInt(PrefsKeys::networkMode, static_cast<int>(NetworkMode::LAN));
         GameTestWorld::On(d, [] { NetworkManagerCustom::StartMatch(NetworkMode::LAN); });
     }
     static bool Hosting(Engine::Device& d) {

@@ -10,15 +10,23 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace Services {
 
 class LineClient {
 public:
-    explicit LineClient(uint16_t port) {
+    /// @param from  the loopback address to connect from (127.0.0.0/8), or none for any
+    explicit LineClient(uint16_t port, const char* from = nullptr) {
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
         timeval timeout{5, 0};
         ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        if (from) {
+            sockaddr_in local{};
+            local.sin_family = AF_INET;
+            ::inet_pton(AF_INET, from, &local.sin_addr);
+            if (::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) return;
+        }
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(port);
@@ -55,6 +63,18 @@ public:
         if (!Send(line + "\n")) return std::nullopt;
         return ReadLine();
     }
+    /// Everything until the peer closes; none when nothing ended it in time.
+    std::optional<std::string> ReadToClose() {
+        for (;;) {
+            char chunk[4096];
+            const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
+            if (n == 0) return std::exchange(pending_, {});
+            if (n < 0) return std::nullopt;
+            pending_.append(chunk, static_cast<size_t>(n));
+        }
+    }
+    /// True when the peer closed the connection (within the receive time-out), whatever came first.
+    bool ClosedByPeer() { return ReadToClose().has_value(); }
 
 private:
     int fd_ = -1;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <vector>
+
 #include "engine/core/Device.h"
 #include "services/FilterRule.h"
 #include "services/MatchmakerService.h"
@@ -100,6 +103,22 @@ TEST_F(ServiceFixture, BoundsAndDisconnects) {
     EXPECT_NE(Ask(1, "2|c|\"\",2"), "c|");  // the count of a closed connection starts over
 }
 
+TEST(ServiceLimits, ListFiltersHaveBoundsAndARequestABudget) {
+    Engine::Device device{Engine::DeviceConfig{.stderrLevel = std::nullopt}};
+    Engine::Device::Scope scope{device};
+    auto log = device.log.Capture();
+    MatchmakerService service{MatchmakerLimits{.maxFiltersPerRequest = 2, .maxFilterValueLength = 8, .maxFilterWorkPerRequest = 40}};
+    for (int i = 0; i < 5; ++i) service.HandleLine(1, "2|c|\"\",4|0,name,\"room" + std::to_string(i) + "\"");
+    const std::string rule = "0,name,\"room%\",2";
+    EXPECT_EQ(service.HandleLine(2, "1|a|0,10,0|" + rule), R"(a|1,""|2,""|3,""|4,""|5,"")");
+    EXPECT_EQ(service.HandleLine(2, "1|b|0,10,0|" + rule + "|" + rule + "|" + rule), "b|");  // three rules
+    EXPECT_EQ(service.HandleLine(2, "1|c|0,10,0|0,name,\"room%room%\",2"), "c|");           // a value of 10 bytes
+    // each match costs 10 bytes of comparing per rule: with two rules the budget of 40 is spent
+    // after the third match
+    EXPECT_EQ(service.HandleLine(2, "1|d|0,10,0|" + rule + "|" + rule), R"(d|1,""|2,""|3,"")");
+    EXPECT_TRUE(log->ContainsPrefix(Engine::LogLevel::Warning, "Matchmaker: a match list request reached its work limit"));
+}
+
 TEST(LikeMatches, Wildcards) {
     struct Case { const char* pattern; const char* text; bool match; };
     const Case cases[] = {
@@ -110,6 +129,28 @@ TEST(LikeMatches, Wildcards) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.pattern) + " ~ " + c.text);
         EXPECT_EQ(LikeMatches(c.pattern, c.text), c.match);
+    }
+}
+
+// The textbook table: cell [i][j] says whether pattern[0, i) matches text[0, j).
+bool LikeByTable(const std::string& pattern, const std::string& text) {
+    std::vector<std::vector<bool>> m(pattern.size() + 1, std::vector<bool>(text.size() + 1, false));
+    m[0][0] = true;
+    for (size_t i = 1; i <= pattern.size(); ++i)
+        for (size_t j = 0; j <= text.size(); ++j)
+            m[i][j] = pattern[i - 1] == '%' ? m[i - 1][j] || (j > 0 && m[i][j - 1])
+                                            : j > 0 && m[i - 1][j - 1] && std::tolower(pattern[i - 1]) == std::tolower(text[j - 1]);
+    return m[pattern.size()][text.size()];
+}
+
+TEST(LikeMatches, AgreesWithTheTableOnRandomPatterns) {
+    Engine::Random random(11);
+    const char letters[] = {'a', 'A', 'b', '%'};
+    for (int i = 0; i < 20000; ++i) {
+        std::string pattern, text;
+        for (int n = random.Range(0, 8); n > 0; --n) pattern += letters[random.Range(0, 4)];
+        for (int n = random.Range(0, 10); n > 0; --n) text += letters[random.Range(0, 3)];
+        ASSERT_EQ(LikeMatches(pattern, text), LikeByTable(pattern, text)) << pattern << " ~ " << text;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "engine/core/Device.h"
 #include "engine/core/Prefs.h"
@@ -65,6 +66,72 @@ TEST(PrefsTest, ACorruptStoreIsLoggedAndMovedAsideNotOverwritten) {
     p.SetInt("x", 1);
     EXPECT_TRUE(p.Save());
     EXPECT_EQ(Prefs(file).GetInt("x"), 1);
+}
+
+TEST(PrefsTest, APathThatIsADirectoryIsNeverMovedOrReplaced) {
+    TempDir dir;
+    const auto folder = dir.path / "prefs.json";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "keep.txt") << "mine";
+    Device device{DeviceConfig{.stderrLevel = std::nullopt}};
+    Device::Scope scope(device);
+    auto capture = device.log.Capture();
+    Prefs p(folder);
+    p.SetInt("x", 1);
+    EXPECT_FALSE(p.Save());
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_TRUE(std::filesystem::exists(folder / "keep.txt"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "prefs.json.corrupt"));
+    EXPECT_TRUE(capture->ContainsPrefix(LogLevel::Error, "Prefs: " + folder.string() + " is not a regular file"));
+}
+
+TEST(PrefsTest, TextThatIsNotUtf8IsStoredRepairedAndNeverStopsASave) {
+    TempDir dir;
+    const auto file = dir.path / "prefs.json";
+    {
+        Prefs p(file);
+        p.SetString("RK_playerName", "Ad\xC0\x80" "a\xED\xA0\x80\xFF");
+        ASSERT_TRUE(p.Save());
+    }
+    EXPECT_EQ(Prefs(file).GetString("RK_playerName"), "Ad\uFFFD\uFFFDa\uFFFD\uFFFD\uFFFD\uFFFD");
+}
+
+TEST(PrefsTest, FloatsThatAreNotFiniteNeverReachTheFile) {
+    TempDir dir;
+    Device device{DeviceConfig{.stderrLevel = std::nullopt}};
+    Device::Scope scope(device);
+    auto capture = device.log.Capture();
+    const auto file = dir.path / "prefs.json";
+    {
+        Prefs p(file);
+        p.SetFloat("RK_appVolume", 0.5f);
+        p.SetFloat("RK_appVolume", std::numeric_limits<float>::quiet_NaN());
+        p.SetFloat("other", std::numeric_limits<float>::infinity());
+        ASSERT_TRUE(p.Save());
+    }
+    Prefs q(file);
+    EXPECT_EQ(q.GetFloat("RK_appVolume"), 0.5f);
+    EXPECT_FALSE(q.HasKey("other"));
+    EXPECT_TRUE(capture->Contains(LogLevel::Error, "Prefs: other is not set: the value is not a finite number"));
+    // a number beyond a float's range in a file written elsewhere is a bad entry, not infinity
+    std::ofstream(file) << R"({"RK_appVolume": {"float": 3e125}})";
+    EXPECT_FALSE(Prefs(file).HasKey("RK_appVolume"));
+    EXPECT_TRUE(capture->ContainsPrefix(LogLevel::Error, "Prefs: " + file.string() + " is corrupt"));
+}
+
+TEST(PrefsTest, DeeplyNestedStoresAndSettingsAreRefusedNotFollowed) {
+    TempDir dir;
+    const std::string deep = "{\"a\": " + std::string(100000, '[') + std::string(100000, ']') + "}";
+    std::ofstream(dir.path / "prefs.json") << deep;
+    std::ofstream(dir.path / "config.json") << deep;
+    Device device{DeviceConfig{.stderrLevel = std::nullopt}};
+    Device::Scope scope(device);
+    auto capture = device.log.Capture();
+    Prefs p(dir.path / "prefs.json");
+    EXPECT_TRUE(capture->ContainsPrefix(LogLevel::Error, "Prefs: " + (dir.path / "prefs.json").string() + " is corrupt"));
+    Settings s;
+    EXPECT_FALSE(s.LoadFile(dir.path / "config.json"));
+    EXPECT_FALSE(s.Has("a"));
 }
 
 TEST(PrefsTest, ADeviceFlushesChangesAtTheEndOfTheFrame) {

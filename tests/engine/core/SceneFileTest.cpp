@@ -125,6 +125,22 @@ TEST_F(SceneFileFixture, AnUnreadableSceneKeepsTheCurrentOne) {
     EXPECT_TRUE(log->Contains(LogLevel::Error, "Scene 7 is not in the build list"));
 }
 
+TEST_F(SceneFileFixture, ASceneNestedTooDeeplyIsRefusedWithoutOverflowingTheStack) {
+    Write("Good.json", R"({"objects": [{"name": "keep"}]})");
+    std::string deep = R"({"objects": [)";
+    for (int i = 0; i < 100000; ++i) deep += R"({"name": "n", "children": [)";
+    for (int i = 0; i < 100000; ++i) deep += "]}";
+    Write("Deep.json", deep + "]}");
+    Device::Scope scope(*device);
+    device->scenes.SetBuildList({{"Good", "scenes/Good.json"}, {"Deep", "scenes/Deep.json"}});
+    device->scenes.LoadScene(0);
+    device->RunFrame(0.016f);
+    device->scenes.LoadScene(1);
+    device->RunFrame(0.016f);
+    EXPECT_EQ(device->scenes.activeScene().name(), "Good");
+    EXPECT_TRUE(log->ContainsPrefix(LogLevel::Error, "Scene file: " + (root / "scenes/Deep.json").string()));
+}
+
 TEST_F(SceneFileFixture, IncludedFilesAddTheirObjectsAndBadIncludesAreSkipped) {
     Write("Hud.json", R"({"objects": [{"name": "HUD", "children": [{"name": "Score"}]}, {"include": "scenes/Bar.json"}]})");
     Write("Bar.json", R"({"objects": [{"name": "Bar"}]})");

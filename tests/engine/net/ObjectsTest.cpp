@@ -177,6 +177,31 @@ TEST_F(ObjectsFixture, InstanceHandlersSupplyAndTakeBackTheClientsCopies) {
     EXPECT_EQ(SoldierOf(*copy).journal.back(), "despawn");
 }
 
+TEST_F(ObjectsFixture, AnObjectHeldBelowADestroyedOneStaysSpawnedWhereItWas) {
+    auto& holder = SpawnSoldier([](NetworkObject& o) { o.Spawn(); });
+    auto& held = SpawnSoldier([](NetworkObject& o) { o.Spawn(); });
+    ASSERT_TRUE(world.StepUntil([&] { return OnClient(0, held.NetworkObjectId()) != nullptr; }));
+    NetworkObject& copyHolder = *OnClient(0, holder.NetworkObjectId());
+    NetworkObject& copyHeld = *OnClient(0, held.NetworkObjectId());
+    world.On(world.client(0), [&] {
+        // as a carried flag rides on its carrier: a child 2 units above it
+        copyHeld.transform().SetParent(&copyHolder.transform(), false);
+        copyHeld.transform().SetLocalPosition({0, 2, 0});
+    });
+    const Handle<SceneObject> holderObject(&copyHolder.gameObject()), heldObject(&copyHeld.gameObject());
+    const NetObjectId holderId = holder.NetworkObjectId();
+    world.On(world.host(), [&] { holder.Despawn(true); });
+    ASSERT_TRUE(world.StepUntil([&] { return OnClient(0, holderId) == nullptr; }));
+    world.Step();
+    world.On(world.client(0), [&] {
+        EXPECT_FALSE(holderObject) << "the holder is destroyed";
+        ASSERT_TRUE(heldObject) << "the held object's own network life goes on";
+        EXPECT_EQ(OnClient(0, held.NetworkObjectId()), &copyHeld);
+        EXPECT_EQ(copyHeld.transform().parent(), nullptr);
+        EXPECT_EQ(copyHeld.transform().position(), Vec3(1, 2, 2)) << "where it was held";
+    });
+}
+
 TEST_F(ObjectsFixture, ALateJoinerReceivesEveryObjectWithItsPresentState) {
     auto& no = SpawnSoldier([](NetworkObject& o) { o.Spawn(); });
     world.On(world.host(), [&] {

@@ -102,20 +102,19 @@ struct RawPeer {
     }
 };
 
+// Connects, says hello and acknowledges the scene, as a real client would.
+bool BecomeClient(NetTestWorld& world, RawPeer& peer) {
+    if (!world.StepUntil([&] { peer.Poll(); return peer.Has(TransportEvent::Kind::Connected); })) return false;
+    peer.SendMessage(MessageKind::Hello, HelloMessage{});
+    peer.SendMessage(MessageKind::SceneLoaded, SceneLoadedMessage{0});
+    return world.StepUntil([&] { return world.hostNet().ConnectedClientIds().size() == 2; });
+}
+
 TEST(Robustness, APeerThatKeepsSendingNonsenseIsDisconnected) {
     NetTestWorld world(0);
     ASSERT_TRUE(world.StartHost());
     RawPeer peer(world.hostPort());
-    ASSERT_TRUE(world.StepUntil([&] { peer.Poll(); return peer.Has(TransportEvent::Kind::Connected); }));
-    peer.SendMessage(MessageKind::Hello, HelloMessage{});
-    peer.SendMessage(MessageKind::SceneLoaded, SceneLoadedMessage{0});
-    ASSERT_TRUE(world.StepUntil([&] { return world.hostNet().ConnectedClientIds().size() == 2; }));
-
-    // well-formed calls for objects nobody spawned are logged, not punished
-    for (int i = 0; i < 20; ++i) peer.SendMessage(MessageKind::Call, CallMessage{999, 0, 75840541, {}});
-    world.Step(3);
-    EXPECT_EQ(world.hostLog().Count(LogLevel::Warning, "A server call 75840541 names unknown object 999"), 20u);
-    EXPECT_EQ(world.hostNet().ConnectedClientIds().size(), 2u);
+    ASSERT_TRUE(BecomeClient(world, peer));
 
     std::mt19937 rng(99);
     for (int i = 0; i < 30 && !peer.Has(TransportEvent::Kind::Disconnected); ++i) {
@@ -129,6 +128,36 @@ TEST(Robustness, APeerThatKeepsSendingNonsenseIsDisconnected) {
     EXPECT_TRUE(world.hostLog().ContainsPrefix(LogLevel::Warning, "Dropped a message from client 1"));
     EXPECT_TRUE(world.hostLog().Contains(LogLevel::Warning, "Disconnecting client 1 for malformed messages"));
     EXPECT_EQ(world.hostNet().ConnectedClientIds(), (std::vector<ClientId>{0}));
+}
+
+TEST(Robustness, CallsForObjectsThatDoNotExistAreStrikesAndTheirLinesAreThrottled) {
+    NetTestWorld world(0);
+    ASSERT_TRUE(world.StartHost());
+    RawPeer peer(world.hostPort());
+    ASSERT_TRUE(BecomeClient(world, peer));
+    Bytes flood;
+    for (int i = 0; i < 3000; ++i) AppendMessage(flood, MessageKind::Call, CallMessage{999, 0, 75840541, {}});
+    peer.Send(flood);
+    ASSERT_TRUE(world.StepUntil([&] { peer.Poll(); return peer.Has(TransportEvent::Kind::Disconnected); }));
+    EXPECT_TRUE(world.hostLog().Contains(LogLevel::Warning, "Disconnecting client 1 for malformed messages"));
+    EXPECT_TRUE(world.hostLog().ContainsPrefix(
+        LogLevel::Warning, "Dropped a message from client 1: a server call 75840541 names unknown object 999"));
+    EXPECT_LE(world.hostLog().Texts(LogLevel::Warning).size(), 12u);
+    EXPECT_EQ(world.hostNet().ConnectedClientIds(), (std::vector<ClientId>{0}));
+}
+
+TEST(Robustness, APeerThatNeverSaysHelloIsLetGoAtItsDeadline) {
+    NetTestWorld world(0);
+    ASSERT_TRUE(world.StartHost());
+    RawPeer silent(world.hostPort());
+    ASSERT_TRUE(world.StepUntil([&] { silent.Poll(); return silent.Has(TransportEvent::Kind::Connected); }));
+    const int helloFrames = static_cast<int>(world.hostNet().helloTimeout / world.dt);
+    world.Step(helloFrames - 10);
+    silent.Poll();
+    EXPECT_FALSE(silent.Has(TransportEvent::Kind::Disconnected));
+    ASSERT_TRUE(world.StepUntil([&] { silent.Poll(); return silent.Has(TransportEvent::Kind::Disconnected); }, 60));
+    EXPECT_EQ(silent.events.back().reason, DisconnectReason::Timeout);
+    EXPECT_TRUE(world.hostLog().Contains(LogLevel::Warning, "Refused a connection: no hello within 5 s"));
 }
 
 TEST(Robustness, AHelloOfAnotherProtocolIsRefused) {

@@ -82,6 +82,23 @@ TEST_F(UiFixture, ACanvasInTheWorldIsPaintedOnlyWhereItsCameraDrawsItsLayer) {
     EXPECT_EQ(stats.shapes, 2u);
 }
 
+TEST_F(UiFixture, AFrameWithoutRetainedPaintStillLaysOutAndRunsTheOverlays) {
+    device.CreateObject("Debug").AddComponent<Overlay>();
+    Text& score = UiFactory::CreateText(root(), "Score", UiLayout::At(Vec2(0.5f), Vec2(200, 50)), "17");
+    const Vec3 placed = score.transform().localPosition();
+    score.rectTransform()->anchorMin = score.rectTransform()->anchorMax = Vec2(1, 1);  // moved since its layout
+    GuiFrame frame;
+    UiFrameStats stats;
+    PaintUiFrame(device, frame, nullptr, &stats, RetainedUi::LayoutOnly);
+    EXPECT_EQ(stats.shapes, 0u) << "nothing of the canvases is painted";
+    EXPECT_EQ(GuiRegistry::Of(device).lastFrame.size(), 2u) << "the overlay still drew its box and label";
+    const Vec3 laidOut = score.transform().localPosition();
+    EXPECT_NE(laidOut, placed) << "the layout still followed the new anchors";
+    PaintUiFrame(device, frame, nullptr, &stats);
+    EXPECT_EQ(stats.shapes, 1u);
+    EXPECT_EQ(score.transform().localPosition(), laidOut) << "both kinds of frame lay out alike";
+}
+
 TEST_F(UiFixture, ProceduralSpritesAreNamedAndDrawn) {
     for (int i = 0; i < ProceduralSprites::kRankBadgeCount; ++i) {
         SpritePtr s = SpriteLibrary::Of(device).Find("RankBadge" + std::to_string(i));

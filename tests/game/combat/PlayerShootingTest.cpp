@@ -43,7 +43,9 @@ TEST(PlayerShootingTest, TheCallsKeepTheirIdentifiersKindsAndPayloadWidths) {
         const Engine::Bytes exact(c.width, 0), longer(c.width + 1, 0);
         EXPECT_TRUE(call->Invoke(exact, {})) << "the payload in its fixed width";
         EXPECT_FALSE(call->Invoke(longer, {})) << "a byte too many is malformed";
-        if (c.width > 0) EXPECT_FALSE(call->Invoke(Engine::Bytes(c.width - 1, 0), {})) << "a byte short is malformed";
+        if (c.width > 0) {
+            EXPECT_FALSE(call->Invoke(Engine::Bytes(c.width - 1, 0), {})) << "a byte short is malformed";
+        }
     }
     // the turret's angle is 32-bit little-endian; the muzzle's tenths are two 16-bit values
     ASSERT_TRUE(p.FindCall(963314027)->Invoke(Engine::Bytes{0xCF, 0x02, 0, 0}, {}));

@@ -36,8 +36,9 @@ TEST(MatchFlowTest, TheHostsOverriddenRulesHoldOnEveryDeviceAndUnplayableOnesAre
             EXPECT_EQ(match.respawnTime, k.wantWait) << d;
             EXPECT_TRUE(match.friendlyFire) << d;
         }
-        if (k.wantScore == 50)
+        if (k.wantScore == 50) {
             EXPECT_TRUE(world.log(0).Contains(LogLevel::Error, "Setting match.maxScore ignored: a score limit of 0 ends no match"));
+        }
     }
 }
 

@@ -72,7 +72,11 @@ TEST(SessionTest, TheEleventhTwelfthAndThirteenthConnectionsAreDropped) {
 TEST(SessionTest, BadAdmissionCallsChangeNothing) {
     GameTestWorld world(2);
     world.HostOffline();
-    world.Join(0);
+    // a client without a player of its own, so that each bad call reaches the check it is for
+    GameTestWorld::On(world.client(0), [&] { world.client(0).prefs.SetString(PrefsKeys::activeTank, "none"); });
+    world.Join(0, false);
+    ASSERT_TRUE(world.StepUntil([&] { return GameTestWorld::On(world.client(0), [] { return GameManager::GetInstance() != nullptr; }); }));
+    world.Step(5);
     const std::vector<int> before = GameTestWorld::Sizes(world.host());
     const auto players = [&] { return GameTestWorld::Net(world.host()).SpawnedObjects().size(); };
     const size_t objectsBefore = players();
@@ -190,21 +194,27 @@ TEST(SessionTest, HostQuitAfterHostingOnceLeavesTheSessionRunning) {
     EXPECT_TRUE(GameTestWorld::Net(world.host()).IsHost());  // only the matchmaker's match is withdrawn
 }
 
-TEST(SessionTest, EachCandidateSceneIsChosenAboutEquallyOften) {
+// The current device at its menu with its session manager, empty code scenes of these names after
+// the menu in its build list, and capture the flag as its stored game mode.
+void BootMenuWith(Engine::Device& d, std::initializer_list<const char*> scenes) {
     RegisterGameTypes();
-    Engine::Device d(Engine::DeviceConfig{.seed = 99, .manualRealTime = true, .stderrLevel = std::nullopt});
-    Engine::Device::Scope scope(d);
     d.settings.Set("net.port", 0);
     d.settings.Set("net.listenAddress", "127.0.0.1");
     InstallGameServices(d);
     d.scenes.AddCodeScene("Menu", [](Engine::Device& dev) {
         dev.CreateObject("NetworkManager").AddComponent<NetworkManagerCustom>();
     });
-    for (const char* name : {"CTF_A", "TDM_B", "CTF_C", "Game"}) d.scenes.AddCodeScene(name, [](Engine::Device&) {});
+    for (const char* name : scenes) d.scenes.AddCodeScene(name, [](Engine::Device&) {});
     d.prefs.SetInt(PrefsKeys::gameMode, static_cast<int>(GameMode::CTF));
     d.scenes.LoadScene(0);
     d.RunFrame(GameTestWorld::kDt);
     d.RunFrame(GameTestWorld::kDt);
+}
+
+TEST(SessionTest, EachCandidateSceneIsChosenAboutEquallyOften) {
+    Engine::Device d(Engine::DeviceConfig{.seed = 99, .manualRealTime = true, .stderrLevel = std::nullopt});
+    Engine::Device::Scope scope(d);
+    BootMenuWith(d, {"CTF_A", "TDM_B", "CTF_C", "Game"});
     std::map<std::string, int> chosen;
     for (int i = 0; i < 150; ++i) {
         NetworkManagerCustom* session = NetworkManagerCustom::GetInstance();
@@ -218,6 +228,35 @@ TEST(SessionTest, EachCandidateSceneIsChosenAboutEquallyOften) {
         SCOPED_TRACE(name);
         EXPECT_GT(chosen[name], 30);
         EXPECT_LT(chosen[name], 70);
+    }
+}
+
+TEST(SessionTest, AHostsChosenSceneReplacesTheDrawAndOneOutsideTheListIsRefused) {
+    Engine::Device d(Engine::DeviceConfig{.seed = 5, .manualRealTime = true, .stderrLevel = std::nullopt});
+    const auto log = d.log.Capture();
+    Engine::Device::Scope scope(d);
+    BootMenuWith(d, {"CTF_A", "TDM_B", "Game"});
+    struct Case { const char* name; const char* chosen; bool played; };
+    const Case cases[] = {
+        {"any scene of the build list, whatever its mode", "TDM_B", true},
+        {"not the menu", "Menu", false},
+        {"not a scene the list lacks", "Nowhere", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        d.settings.Set(NetworkManagerCustom::kSceneSetting, c.chosen);
+        NetworkManagerCustom* session = NetworkManagerCustom::GetInstance();
+        log->Clear();
+        session->CreateMatch();
+        if (c.played) {
+            EXPECT_EQ(session->onlineScene, c.chosen);
+        } else {
+            EXPECT_TRUE(session->onlineScene == "CTF_A" || session->onlineScene == "Game") << session->onlineScene;
+            EXPECT_TRUE(log->ContainsPrefix(LogLevel::Error, std::string("CreateMatch: scene \"") + c.chosen +
+                                                                 "\" is no match scene of the build list"));
+        }
+        GameTestWorld::Net(d).Shutdown(true);
+        d.RunFrame(GameTestWorld::kDt);
     }
 }
 
