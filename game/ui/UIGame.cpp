@@ -147,7 +147,7 @@ void UIGame::ToggleControls(bool state) {
 
 void UIGame::SetDeathText(const std::string& playerName, const Team& team) {
     ToggleControls(false);
-    SetActive(deathPanel, true);
+    ShowDeathScreen(true);
     // the name is the player's own text: escaped, so markup in it cannot hide or recolour the rest
     SetText(deathText, "KILLED BY\n<color=#" + TeamColor(team) + ">" + PlayerNameMarkup(playerName) + "</color>");
 }
@@ -165,12 +165,12 @@ void UIGame::DisableDeath() {
     SetText(deathText, "");
     SetText(spawnDelayText, "");
     shownSpawnDelay_ = -1;
-    SetActive(deathPanel, false);
+    ShowDeathScreen(false);
 }
 
 void UIGame::SetGameOverText(const Team& team) {
     ToggleControls(false);
-    SetActive(deathPanel, false);  // a countdown that will not end is no longer shown
+    ShowDeathScreen(false);  // a countdown that will not end is no longer shown
     const std::string winner = "TEAM <color=#" + TeamColor(team) + ">" + Engine::EscapeRichText(team.name) + "</color> WINS!";
     SetText(gameOverText, winner);
     SetText(gameOverMenuText, winner);  // the menu that replaces the text still says who won
@@ -179,9 +179,14 @@ void UIGame::SetGameOverText(const Team& team) {
 
 void UIGame::ShowGameOver() {
     if (Engine::Text* text = gameOverText.Get()) text->gameObject().SetActive(false);
-    SetActive(deathPanel, false);
+    ShowDeathScreen(false);
     SetActive(gameQuitMenu, false);
     SetActive(gameOverMenu, true);
+}
+
+void UIGame::ShowDeathScreen(bool shown) {
+    SetActive(deathPanel, shown);
+    SetActive(playerPanel, !shown);
 }
 
 void UIGame::GameQuitMenu() { SetActive(gameQuitMenu, true); }

@@ -52,6 +52,9 @@ public:
     Engine::Handle<Engine::SceneObject> gameQuitMenu;
     /// Shown behind the death texts while the local player is dead (optional).
     Engine::Handle<Engine::SceneObject> deathPanel;
+    /// The local player's name and health bar, hidden while the death screen shows: the dead
+    /// are already healed for their return (optional).
+    Engine::Handle<Engine::SceneObject> playerPanel;
     /// Tinted with the colour of the team of the same index at the start (optional).
     std::vector<Engine::Handle<Engine::Image>> teamColorImages;
     /// Shows the name of the team of the same index (optional).
@@ -106,6 +109,8 @@ private:
     /// Hangs the aim indicator ahead of the local player's muzzle.
     void AttachAimIndicator(const Player& local);
     void ShowTeamColors();
+    /// The death veil in place of the player's own panel, or back.
+    void ShowDeathScreen(bool shown);
     void FlushCareerScore();
 
     int careerScore = 0;

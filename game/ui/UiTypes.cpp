@@ -28,7 +28,7 @@ namespace {
 //  "rankImages": [sprite names], "killCounter": [paths], "MainRankImage": path, "RankingMenu": path,
 //  "GlobalScore": path, "aimIndicator": template, "deathText": path, "spawnDelayText": path,
 //  "JoystickFeel": path, "gameOverText": path, "gameOverMenu": path, "gameQuitMenu": path,
-//  "deathPanel": path, "teamColorImages": [paths], "teamNames": [paths], "gameOverMenuText": path,
+//  "deathPanel": path, "playerPanel": path, "teamColorImages": [paths], "teamNames": [paths], "gameOverMenuText": path,
 //  "onClick": {"GameQuitMenu" | "CancelQuitMenu" | "Restart" | "Quit": path or [paths]}}
 void LoadHud(Engine::SceneObject& obj, const nlohmann::json& j, Engine::SceneLoadContext& ctx) {
     auto& hud = obj.AddComponent<UIGame>();
@@ -52,6 +52,7 @@ void LoadHud(Engine::SceneObject& obj, const nlohmann::json& j, Engine::SceneLoa
     Engine::ReadReference(j, "gameOverMenu", ctx, hud.gameOverMenu);
     Engine::ReadReference(j, "gameQuitMenu", ctx, hud.gameQuitMenu);
     Engine::ReadReference(j, "deathPanel", ctx, hud.deathPanel);
+    Engine::ReadReference(j, "playerPanel", ctx, hud.playerPanel);
     Engine::ReadReferences(j, "teamColorImages", ctx, hud.teamColorImages);
     Engine::ReadReferences(j, "teamNames", ctx, hud.teamNames);
     Engine::ReadReference(j, "gameOverMenuText", ctx, hud.gameOverMenuText);

@@ -140,6 +140,7 @@ TEST_F(HudMatch, DeathTextNamesTheKillerInTeamColourAndTheCountdownRoundsUp) {
     EXPECT_EQ(TextOf(hud().deathText), "KILLED BY\n<color=#C8372D>Bob</color>");
     EXPECT_FALSE(SticksShown(hud()));
     EXPECT_TRUE(hud().deathPanel->activeSelf());
+    EXPECT_FALSE(hud().playerPanel->activeSelf()) << "no bar of the health the player comes back with";
     struct Case {
         float seconds;
         const char* shown;
@@ -153,6 +154,7 @@ TEST_F(HudMatch, DeathTextNamesTheKillerInTeamColourAndTheCountdownRoundsUp) {
     EXPECT_EQ(TextOf(hud().spawnDelayText), "");
     EXPECT_TRUE(SticksShown(hud()));
     EXPECT_FALSE(hud().deathPanel->activeSelf());
+    EXPECT_TRUE(hud().playerPanel->activeSelf());
 }
 
 TEST_F(HudMatch, NamesWithMarkupAreShownAsWrittenAndCannotHideTheRest) {
@@ -177,6 +179,7 @@ TEST_F(HudMatch, GameOverShowsTheWinnerThenTheMenuInItsPlace) {
     GameTestWorld::On(d, [&] { hud().SetGameOverText(TeamOf(d, 1)); });
     EXPECT_EQ(TextOf(hud().gameOverText), "TEAM <color=#2F6FD0>Blue</color> WINS!");
     EXPECT_FALSE(hud().deathPanel->activeSelf()) << "an end while dead leaves no countdown standing";
+    EXPECT_TRUE(hud().playerPanel->activeSelf());
     EXPECT_EQ(hud().ShownScreen(), HudScreen::GameOver);
     EXPECT_FALSE(SticksShown(hud()));
     EXPECT_FALSE(hud().GameOverMenuShown());
