@@ -215,12 +215,27 @@ TEST_F(WindowedVictim, TheDeathScreenNamesTheKillerAndCountsDownOverTheKillerCam
     }
 }
 
-TEST_F(WindowedVictim, TheGameOverMenuNamesTheWinnerOverTheLastView) {
-    if (xvfbRun.empty()) GTEST_SKIP() << "xvfb-run is not installed: the windowed game-over menu is skipped";
-    const PngImage shot = Shoot("game-over-menu", {"--max-score", "1"}, 1280, 720);
-    ASSERT_EQ(shot.w, 1280);
-    EXPECT_TRUE(AnyInRow(shot, 250, 580, 700, TeamRed)) << "the winning team's name in its colour, in the title";
-    const glm::ivec3 playAgain = shot.Pixel(450, 420);  // left part of the green button, clear of its label
-    EXPECT_GT(playAgain.y, playAgain.x + 40);
-    EXPECT_GT(playAgain.y, playAgain.z + 40);
+TEST_F(WindowedVictim, TheWinnerShowsOverTheLastViewThenTheGameOverMenuNamesItAgain) {
+    if (xvfbRun.empty()) GTEST_SKIP() << "xvfb-run is not installed: the windowed game-over screens are skipped";
+    struct Case {
+        const char* screen;
+        int width, height;
+        int titleY;            ///< the row through the winner's line
+        int buttonX, buttonY;  ///< the left part of the menu's green button, clear of its label (0: no menu)
+    };
+    for (const Case& c : {Case{"game-over", 1280, 720, 320, 0, 0}, Case{"game-over", 720, 1280, 600, 0, 0},
+                          Case{"game-over-menu", 1280, 720, 250, 450, 420},
+                          Case{"game-over-menu", 720, 1280, 510, 170, 706}}) {
+        SCOPED_TRACE(std::string(c.screen) + " " + std::to_string(c.width) + "x" + std::to_string(c.height));
+        const PngImage shot = Shoot(c.screen, {"--max-score", "1"}, c.width, c.height);
+        ASSERT_EQ(shot.w, c.width);
+        ASSERT_EQ(shot.h, c.height);
+        const int middle = c.width / 2;
+        EXPECT_TRUE(AnyInRow(shot, c.titleY, middle - 80, middle + 80, TeamRed)) << "the winning team's name in its colour";
+        EXPECT_LT(shot.Brightness(180, c.height - 180), 450) << "no move stick after the end";
+        if (c.buttonX == 0) continue;
+        const glm::ivec3 playAgain = shot.Pixel(c.buttonX, c.buttonY);
+        EXPECT_GT(playAgain.y, playAgain.x + 40) << "PLAY AGAIN";
+        EXPECT_GT(playAgain.y, playAgain.z + 40);
+    }
 }
