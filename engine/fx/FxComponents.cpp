@@ -76,6 +76,7 @@ void LoadStreak(SceneObject& obj, const nlohmann::json& j, SceneLoadContext&) {
     s.width = ReadNonNegativeFloat(j, "width", s.width);
     s.color = ReadColor(j, "color", s.color);
     s.headSize = ReadNonNegativeFloat(j, "headSize", s.headSize);
+    s.blend = ReadBlend(j, s.blend);
 }
 }  // namespace
 

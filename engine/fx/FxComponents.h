@@ -6,7 +6,8 @@
 //     "speedVariation": 0, "sizeVariation": 0, "lifetimeVariation": 0, "drag": 0,
 //     "endSize": 1, "endTint": [1, 1, 1], "whiteHot": 0, "fadeIn": 0,
 //     "shape": "glow|puff|spark", "blend": "alpha|additive", "stretch": 0 }
-//   { "type": "MotionStreak", "length": 1.2, "width": 0.2, "color": "#FFD966", "headSize": 0.5 }
+//   { "type": "MotionStreak", "length": 1.2, "width": 0.2, "color": "#FFD966", "headSize": 0.5,
+//     "blend": "alpha|additive" }
 namespace Engine {
 
 void RegisterFxComponents();

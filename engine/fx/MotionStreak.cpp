@@ -40,8 +40,8 @@ void MotionStreak::CollectBillboards(std::vector<Billboard>& out) const {
     const Vec3 head = transform().position();
     const Vec3 stretch = head - tail_;
     if (glm::length(stretch) > width * 0.5f)
-        out.push_back({head, width, color, stretch, BillboardShape::Spark, BillboardBlend::Additive, 0});
-    if (headSize > 0) out.push_back({head, headSize, color, Vec3(0), BillboardShape::Glow, BillboardBlend::Additive, 0});
+        out.push_back({head, width, color, stretch, BillboardShape::Spark, blend, 0});
+    if (headSize > 0) out.push_back({head, headSize, color, Vec3(0), BillboardShape::Glow, blend, 0});
 }
 
 }  // namespace Engine

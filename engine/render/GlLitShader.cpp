@@ -216,12 +216,8 @@ float Sunlit() {
     vec2 fromCentre = abs(p.xy - 0.5) * 2.0;
     float outside = max(fromCentre.x, fromCentre.y);
     if (outside >= 1.0 || p.z >= 1.0) return 1.0;
-    float o = uShadowTexel * 0.75;
-    float s = texture(uShadowMap, vec3(p.xy + vec2(-o, -o), p.z));
-    s += texture(uShadowMap, vec3(p.xy + vec2(o, -o), p.z));
-    s += texture(uShadowMap, vec3(p.xy + vec2(-o, o), p.z));
-    s += texture(uShadowMap, vec3(p.xy + vec2(o, o), p.z));
-    return mix(s * 0.25, 1.0, smoothstep(0.8, 1.0, outside));
+    float s = texture(uShadowMap, p);
+    return mix(s, 1.0, smoothstep(0.8, 1.0, outside));
 }
 
 // bright light rolls off towards white instead of clipping, so sunlit pale floors keep detail

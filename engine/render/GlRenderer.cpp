@@ -4,12 +4,15 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
+
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/core/Device.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Environment.h"
+#include "engine/render/Frustum.h"
 #include "engine/render/GlShaders.h"
 #include "engine/render/Light.h"
 #include "engine/render/Mesh.h"
@@ -102,6 +105,7 @@ const GlRenderer::GpuMesh& GlRenderer::Upload(const Mesh& mesh) {
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(sizeof(Vec3)));
     glBindVertexArray(0);
     gpu.indexCount = static_cast<int32_t>(mesh.indices.size());
+    for (const Vertex& v : mesh.vertices) gpu.radius = std::max(gpu.radius, glm::length(v.position));
     return meshes_.emplace(&mesh, gpu).first->second;
 }
 
@@ -171,11 +175,14 @@ bool GlRenderer::DrawShadows(Device& device, const Camera& camera, Vec3 lightDir
     const glm::mat4 toTexture = glm::translate(glm::mat4(1), Vec3(0.5f)) * glm::scale(glm::mat4(1), Vec3(0.5f));
     shadowMatrix_ = toTexture * lightViewProjection;
     shadowMap_->Begin(lightViewProjection);
+    const Frustum sunView(lightViewProjection);
     for (const MeshRenderer* r : RenderRegistry::Of(device).meshRenderers) {
         if (!r->mesh || !r->castShadows || (r->material && r->material->unlit)) continue;
         if (!camera.DrawsLayer(r->gameObject().layer())) continue;
         const GpuMesh& gpu = Upload(*r->mesh);
-        shadowMap_->Draw(r->transform().localToWorld(), gpu.vao, gpu.indexCount);
+        const glm::mat4 model = r->transform().localToWorld();
+        const auto [centre, radius] = Frustum::WorldBounds(model, gpu.radius);
+        if (sunView.Sees(centre, radius)) shadowMap_->Draw(model, gpu.vao, gpu.indexCount);
     }
     const Screen& screen = Screen::Of(device);
     shadowMap_->End(screen.width, screen.height);
@@ -215,10 +222,13 @@ void GlRenderer::DrawMeshes(Device& device, const Camera& camera, Vec3 lightDire
         glUniformMatrix4fv(u.shadowMatrix, 1, GL_FALSE, glm::value_ptr(glm::mat4(1)));
         glUniform1f(u.shadowNormalOffset, 0);
     }
+    const Frustum view(viewProjection);
     for (const MeshRenderer* r : registry.meshRenderers) {
         if (!r->mesh || !camera.DrawsLayer(r->gameObject().layer())) continue;
         const GpuMesh& gpu = Upload(*r->mesh);
         const glm::mat4 model = r->transform().localToWorld();
+        const auto [centre, radius] = Frustum::WorldBounds(model, gpu.radius);
+        if (!view.Sees(centre, radius)) continue;
         const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
         static const Material kMissing("Missing", glm::vec4(1, 0, 1, 1));
         const Material& m = r->material ? *r->material : kMissing;

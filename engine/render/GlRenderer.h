@@ -30,9 +30,10 @@ public:
     GlRenderer(const GlRenderer&) = delete;
     GlRenderer& operator=(const GlRenderer&) = delete;
 
-    static constexpr int kDefaultShadowResolution = 2048;
+    static constexpr int kDefaultShadowResolution = 1024;
 
-    /// Clears the frame and draws the world through `camera` (only clears when none).
+    /// Clears the frame and draws the world through `camera` (only clears when none). Meshes
+    /// wholly outside the camera's view (or the shadow's) are left out.
     void RenderWorld(Device& device, const Camera* camera);
     /// The GL name of `texture`, uploaded on first use and again when its version changes.
     uint32_t TextureId(const TexturePtr& texture);
@@ -46,6 +47,7 @@ private:
     struct GpuMesh {
         uint32_t vao = 0, vbo = 0, ibo = 0;
         int32_t indexCount = 0;
+        float radius = 0;  ///< [Units: mesh units] of the sphere round its origin that holds it
     };
     struct GpuTexture {
         std::weak_ptr<Texture> owner;

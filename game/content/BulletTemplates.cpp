@@ -13,7 +13,7 @@
 namespace Ruckmoor {
 
 namespace {
-constexpr float kTracerSeconds = 0.06f;  ///< [Units: s] of flight the tracer streak spans
+constexpr float kTracerSeconds = 0.1f;   ///< [Units: s] of flight the tracer streak spans
 
 void BuildBullet(Engine::SceneObject& root, const BulletTuning& t) {
     root.SetLayer(kBulletLayer);
@@ -41,8 +41,8 @@ void BuildBullet(Engine::SceneObject& root, const BulletTuning& t) {
     tracer.SetLayer(kBulletLayer);
     auto& streak = tracer.AddComponent<Engine::MotionStreak>();
     streak.length = t.speed * kTracerSeconds;
-    streak.width = t.radius * 1.5f;
-    streak.headSize = t.radius * 5;
+    streak.width = t.radius * 2;
+    streak.headSize = t.radius * 8;
     streak.color = t.color;
 }
 }  // namespace

@@ -42,7 +42,6 @@ TEST_F(Streaks, GrowsBehindItsObjectUpToItsLengthAndRestartsAfterALeap) {
     device.RunFrame(1.0f / 60);
     const auto drawn = Drawn(streak);
     ASSERT_EQ(drawn.size(), 2u);
-    EXPECT_EQ(drawn[0].blend, BillboardBlend::Additive);
     EXPECT_EQ(drawn[0].position, Vec3(21.6f, 0, 0.5f)) << "the streak ends at the head";
     EXPECT_NEAR(glm::length(drawn[0].stretch - Vec3(0, 0, 0.5f)), 0, 1e-5f) << "and reaches back to where it came from";
     EXPECT_EQ(drawn[1].stretch, Vec3(0)) << "the head glow is round";
