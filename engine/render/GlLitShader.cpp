@@ -51,7 +51,6 @@ uniform vec3 uFogColor;
 uniform vec3 uFog;
 uniform vec2 uOcclusion;
 uniform int uShadows;
-uniform float uShadowTexel;
 uniform sampler2DShadow uShadowMap;
 out vec4 fragColor;
 

@@ -43,10 +43,10 @@ struct GlRenderer::LitUniforms {
           ambientGround(glGetUniformLocation(p, "uAmbientGround")), cameraPosition(glGetUniformLocation(p, "uCameraPosition")),
           fogColor(glGetUniformLocation(p, "uFogColor")), fog(glGetUniformLocation(p, "uFog")),
           occlusion(glGetUniformLocation(p, "uOcclusion")), shadows(glGetUniformLocation(p, "uShadows")),
-          shadowTexel(glGetUniformLocation(p, "uShadowTexel")), shadowMap(glGetUniformLocation(p, "uShadowMap")) {}
+          shadowMap(glGetUniformLocation(p, "uShadowMap")) {}
     GLint model, viewProjection, normalMatrix, shadowMatrix, shadowNormalOffset, color, patternColor, pattern,
         patternScale, scale, unlit, lightDirection, lightColor, ambientSky, ambientGround, cameraPosition, fogColor, fog,
-        occlusion, shadows, shadowTexel, shadowMap;
+        occlusion, shadows, shadowMap;
 };
 
 GlRenderer::GlRenderer(int shadowResolution) : shadowResolution_(shadowResolution) {
@@ -170,6 +170,7 @@ bool GlRenderer::DrawShadows(Device& device, const Camera& camera, Vec3 lightDir
     const Environment& environment = *RenderRegistry::Of(device).environments.front();
     const auto [focus, radius] =
         ShadowMap::FocusAhead(camera.transform().position(), camera.transform().forward(), environment.shadowDistance);
+    shadowRadius_ = radius;
     const glm::mat4 lightViewProjection = ShadowMap::FitLightView(lightDirection, focus, radius, shadowResolution_);
     // clip space to texture coordinates and depth, 0..1
     const glm::mat4 toTexture = glm::translate(glm::mat4(1), Vec3(0.5f)) * glm::scale(glm::mat4(1), Vec3(0.5f));
@@ -213,11 +214,9 @@ void GlRenderer::DrawMeshes(Device& device, const Camera& camera, Vec3 lightDire
     glBindTexture(GL_TEXTURE_2D, shadowMap_ ? shadowMap_->texture() : 0);
     glActiveTexture(GL_TEXTURE0);
     if (shadows) {
-        const float texel = 1.0f / static_cast<float>(shadowMap_->resolution());
-        const float radius = environment->shadowDistance * 0.55f;
+        const float texel = 2 * shadowRadius_ / static_cast<float>(shadowMap_->resolution());  // world units
         glUniformMatrix4fv(u.shadowMatrix, 1, GL_FALSE, glm::value_ptr(shadowMatrix_));
-        glUniform1f(u.shadowTexel, texel);
-        glUniform1f(u.shadowNormalOffset, kShadowNormalOffsetTexels * 2 * radius * texel);
+        glUniform1f(u.shadowNormalOffset, kShadowNormalOffsetTexels * texel);
     } else {
         glUniformMatrix4fv(u.shadowMatrix, 1, GL_FALSE, glm::value_ptr(glm::mat4(1)));
         glUniform1f(u.shadowNormalOffset, 0);

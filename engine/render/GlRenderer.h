@@ -71,6 +71,7 @@ private:
     std::unique_ptr<ShadowMap> shadowMap_;
     bool shadowsFailed_ = false;
     glm::mat4 shadowMatrix_{1};
+    float shadowRadius_ = 0;  ///< [Units: world units] half the edge of this frame's shadow square
     std::unordered_map<const Mesh*, GpuMesh> meshes_;
     std::unordered_map<const Texture*, GpuTexture> textures_;
     std::vector<Billboard> billboards_;

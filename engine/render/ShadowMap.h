@@ -1,7 +1,8 @@
 #pragma once
 // Sun shadows: a depth image of the scene seen from the light, covering a square of ground
-// ahead of the camera, which the lit shader compares against (four filtered taps, so edges are
-// soft). Needs a current GL context for its whole life, as the renderer does.
+// ahead of the camera, which the lit shader compares against (one tap filtered over four
+// texels, so edges are soft). Needs a current GL context for its whole life, as the renderer
+// does.
 #include <cstdint>
 
 #include <glm/mat4x4.hpp>
