@@ -271,7 +271,10 @@ void Matchmaker::HandleLine(const std::string& line) {
     const std::string id = line.substr(0, bar);
     const auto it = transactions.find(id);
     if (bar == std::string::npos || it == transactions.end()) {
-        Engine::LogWarning(std::string(TAG) + "Received a response for which there is no open transaction: " + line);
+        strayResponses.Write(device().log, Engine::LogLevel::Warning,
+                             std::string(TAG) + "Received a response for which there is no open transaction: " +
+                                 Engine::Printable(line),
+                             device().time.realtimeSinceStartup);
         return;
     }
     auto transaction = it->second;

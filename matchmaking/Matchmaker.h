@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/LogThrottle.h"
 #include "engine/io/IoOperation.h"
 #include "engine/io/NetworkInterfaces.h"
 #include "engine/io/TcpConnection.h"
@@ -125,6 +126,7 @@ private:
     bool isConnecting = false;
     float lastKeepAliveTime = 0;
     std::string partialMessage;
+    Engine::LogThrottle strayResponses;  ///< the server decides how often these come
     std::array<char, 1024> buffer{};
     Engine::RoutineHandle readProcess;
     Engine::RoutineHandle keepAliveProcess;

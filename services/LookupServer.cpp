@@ -1,7 +1,5 @@
 #include "services/LookupServer.h"
 
-#include "services/HttpServer.h"
-
 namespace Services {
 
 namespace {
@@ -11,21 +9,7 @@ HttpResponse Answer(const HttpRequest& request) {
 }
 }  // namespace
 
-struct LookupServer::Impl {
-    Impl(const std::string& bindAddress, uint16_t port, StreamLimits limits)
-        : http(bindAddress, port, Answer, HttpLimits{.stream = limits}, "Lookup") {}
-    HttpServer http;
-};
-
 LookupServer::LookupServer(const std::string& bindAddress, uint16_t port, StreamLimits limits)
-    : impl_(std::make_unique<Impl>(bindAddress, port, limits)) {
-    port_ = impl_->http.port();
-}
-
-LookupServer::~LookupServer() = default;
-
-void LookupServer::Run() { impl_->http.Run(); }
-
-void LookupServer::Stop() { impl_->http.Stop(); }
+    : HttpServer(bindAddress, port, Answer, HttpLimits{.stream = limits}, "Lookup") {}
 
 }  // namespace Services

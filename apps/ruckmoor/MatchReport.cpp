@@ -192,6 +192,7 @@ nlohmann::json BuildMatchReport(Engine::Device& device, const std::string& mode)
     report["mode"] = mode;
     report["scene"] = device.scenes.activeScene().name();
     report["gameTime"] = device.time.time;
+    report["seed"] = device.seed();
     const Engine::NetworkManager* net = device.FindService<Engine::NetworkManager>();
     report["clientId"] = net ? net->LocalClientId() : 0;
     report["isServer"] = net && net->IsServer();

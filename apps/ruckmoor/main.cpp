@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <random>
 #include <string>
 
 #include <CLI/CLI.hpp>
@@ -174,7 +175,8 @@ int main(int argc, char** argv) {
     Ruckmoor::RunLimits limits;
     uint64_t frames = 0;
     double seconds = 0;
-    uint64_t seed = 0x5eed;
+    // every run draws its own seed (player names, spawn points, bots) unless one is given to repeat it
+    uint64_t seed = (static_cast<uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}();
     std::string prefsPath, configPath, logLevel = "info";
     std::string assets = RUCKMOOR_DEFAULT_ASSETS;
     std::string screenshot, inputScript;
@@ -193,7 +195,7 @@ int main(int argc, char** argv) {
     app.add_option("--speed", limits.speed, "Headless pace as a multiple of real time; 0 runs unpaced")
         ->check(kFinite)
         ->check(CLI::NonNegativeNumber);
-    app.add_option("--seed", seed, "Seed of the random generator");
+    app.add_option("--seed", seed, "Seed of the random generator (default: a fresh one each run)");
     app.add_option("--prefs", prefsPath, "Preferences file (default: the user's config folder)");
     app.add_option("--config", configPath, "Settings file (default: config.json beside the preferences)");
     app.add_option("--log-level", logLevel, "Lowest level written to standard error")

@@ -2,6 +2,10 @@
 //   BM_CombatPhysicsStep  one fixed physics step of the match scene with 20 soldiers walking and
 //                         100 bullets in flight (refilled as they end), the bullets' contacts
 //                         included: step_us (goal: <= 150)
+//   BM_CombatQueries      the fight's queries in the same scene: the bounce probe's sphere
+//                         sweep, a line test between soldiers and the area damage's overlap:
+//                         sphere_cast_us, linecast_us, overlap_us (goal: a few us each,
+//                         line test <= 3)
 //   BM_HostFrame          whole host frames: 10 soldiers in two lines walking, aiming at each
 //                         other and firing (the SGS), 50 bullets in flight, hits, kills,
 //                         respawns and scores: frame_us (goal: <= 500), with what happened
@@ -80,28 +84,39 @@ void RespawnTheDead(const std::vector<Player*>& soldiers) {
         if (p->dead) p->RespawnServerRpc();
 }
 
-void BM_CombatPhysicsStep(benchmark::State& state) {
-    GameTestWorld world(0);
-    world.HostOffline();
-    Engine::Device& h = world.host();
+// 20 soldiers spread over the match scene, as the physics benchmarks place them.
+std::vector<Player*> SpreadSoldiers(GameTestWorld& world) {
     const std::vector<Player*> soldiers = Soldiers(world, 20);
-    std::mt19937 rng(5);
-    std::uniform_real_distribution<float> unit(0, 1);
-    GameTestWorld::On(h, [&] {
+    GameTestWorld::On(world.host(), [&] {
         for (size_t i = 0; i < soldiers.size(); ++i)
             soldiers[i]->transform().SetPosition({-22 + 11 * static_cast<float>(i % 5), 0, -18 + 12 * static_cast<float>(i / 5)});
     });
     world.Step(10);
+    return soldiers;
+}
+
+// Fires standard bullets from random soldiers in random directions until 100 fly.
+void FillBullets(const std::vector<Player*>& soldiers, std::mt19937& rng) {
+    std::uniform_real_distribution<float> unit(0, 1);
+    while (BulletsInFlight() < 100) {
+        Player& shooter = *soldiers[static_cast<size_t>(rng() % soldiers.size())];
+        if (shooter.IsAlive()) ServerBullet(shooter, unit(rng) * 360);
+    }
+}
+
+void BM_CombatPhysicsStep(benchmark::State& state) {
+    GameTestWorld world(0);
+    world.HostOffline();
+    Engine::Device& h = world.host();
+    const std::vector<Player*> soldiers = SpreadSoldiers(world);
+    std::mt19937 rng(5);
     Engine::Device::Scope scope(h);
     Engine::PhysicsWorld& physics = *h.FindService<Engine::PhysicsWorld>();
     double stepSeconds = 0;
     int64_t steps = 0, inFlight = 0;
     for (auto _ : state) {
         for (int k = 0; k < 30; ++k) {
-            while (BulletsInFlight() < 100) {
-                Player& shooter = *soldiers[static_cast<size_t>(rng() % soldiers.size())];
-                if (shooter.IsAlive()) ServerBullet(shooter, unit(rng) * 360);
-            }
+            FillBullets(soldiers, rng);
             const float t = static_cast<float>(steps) * physics.fixedDeltaTime;
             for (size_t i = 0; i < soldiers.size(); ++i)
                 if (soldiers[i]->IsAlive())
@@ -121,6 +136,48 @@ void BM_CombatPhysicsStep(benchmark::State& state) {
     state.counters["characters"] = static_cast<double>(soldiers.size());
 }
 BENCHMARK(BM_CombatPhysicsStep)->Iterations(40)->Unit(benchmark::kMillisecond);
+
+// The queries of a fight, in the match scene with its walls, cover and triggers, 20 soldiers
+// and 100 bullets in flight: the bounce probe (a sphere swept along a bullet's path against
+// walls), a line test between two soldiers and the area damage's sphere overlap.
+void BM_CombatQueries(benchmark::State& state) {
+    GameTestWorld world(0);
+    world.HostOffline();
+    Engine::Device& h = world.host();
+    const std::vector<Player*> soldiers = SpreadSoldiers(world);
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> unit(0, 1);
+    Engine::Device::Scope scope(h);
+    FillBullets(soldiers, rng);
+    Engine::PhysicsWorld& physics = *h.FindService<Engine::PhysicsWorld>();
+    physics.StepFixed();
+    physics.SyncTransforms();
+    const auto chest = [&](size_t i) { return soldiers[i % soldiers.size()]->transform().position() + Engine::Vec3(0, 1.4f, 0); };
+    double sweep = 0, line = 0, overlap = 0;
+    int64_t n = 0, sweepHits = 0, found = 0;
+    for (auto _ : state) {
+        for (int k = 0; k < 1000; ++k, ++n) {
+            const Engine::Vec3 from = chest(static_cast<size_t>(n)), dir = Engine::QuatFromYaw(unit(rng) * 360) * Engine::Vec3(0, 0, 1);
+            auto begin = Clock::now();
+            sweepHits += physics.SphereCast(from, 0.12f, dir, 22, Bullet::kWallMask, Engine::QueryTriggers::Ignore).has_value();
+            sweep += Seconds(begin);
+            begin = Clock::now();
+            benchmark::DoNotOptimize(physics.Linecast(from, chest(static_cast<size_t>(n) * 7 + 3)));
+            line += Seconds(begin);
+            begin = Clock::now();
+            found += static_cast<int64_t>(physics.OverlapSphere(from + dir * 3.0f, 4, Bullet::kCharacterMask).size());
+            overlap += Seconds(begin);
+        }
+    }
+    const double count = static_cast<double>(n);
+    state.counters["sphere_cast_us"] = sweep / count * 1e6;
+    state.counters["linecast_us"] = line / count * 1e6;
+    state.counters["overlap_us"] = overlap / count * 1e6;
+    state.counters["sweep_hit_rate"] = static_cast<double>(sweepHits) / count;
+    state.counters["overlap_found"] = static_cast<double>(found) / count;
+    state.counters["colliders"] = static_cast<double>(physics.colliderCount());
+}
+BENCHMARK(BM_CombatQueries)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 void BM_HostFrame(benchmark::State& state) {
     GameTestWorld world(0);

@@ -16,6 +16,10 @@
 //                        down_Bps        bytes per second a client receives, IPv4/UDP headers
 //                                        included (goal: <= 6000)
 //                        max_datagram    largest datagram any device received (goal: <= 1200)
+//                        down_<kind>_Bps where it goes: spawns, despawns, value changes,
+//                                        calls and transform states as framed messages;
+//                                        down_transport_Bps what ENet, UDP and IPv4 add
+//                                        (down_datagrams_per_s datagrams)
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -205,15 +209,24 @@ void BM_Firefight(benchmark::State& state) {
         run(warmUp, 0);
         int64_t instances = 0;
         std::vector<Engine::TransportStats> before;
+        std::vector<Engine::NetworkManager::ReceivedTally> tallies;
         for (int d = 0; d <= clients; ++d) instances -= PoolInstances(world.device(d));
-        for (int i = 0; i < clients; ++i) before.push_back(GameTestWorld::Net(world.client(i)).transport()->stats());
+        for (int i = 0; i < clients; ++i) {
+            before.push_back(GameTestWorld::Net(world.client(i)).transport()->stats());
+            tallies.push_back(GameTestWorld::Net(world.client(i)).received());
+        }
         run(frames, warmUp);
         for (int d = 0; d <= clients; ++d) instances += PoolInstances(world.device(d));
-        double down = 0, maxDatagram = 0;
+        double down = 0, maxDatagram = 0, datagrams = 0;
+        std::array<double, 16> byKind{};
         for (int i = 0; i < clients; ++i) {
             const Engine::TransportStats s = GameTestWorld::Net(world.client(i)).transport()->stats();
             down += static_cast<double>(s.bytesReceived - before[static_cast<size_t>(i)].bytesReceived);
+            datagrams += static_cast<double>(s.datagramsReceived - before[static_cast<size_t>(i)].datagramsReceived);
             maxDatagram = std::max(maxDatagram, static_cast<double>(s.largestDatagramReceived));
+            const auto& now = GameTestWorld::Net(world.client(i)).received();
+            for (size_t k = 0; k < byKind.size(); ++k)
+                byKind[k] += static_cast<double>(now.bytes[k] - tallies[static_cast<size_t>(i)].bytes[k]);
         }
         maxDatagram = std::max(maxDatagram, static_cast<double>(GameTestWorld::Net(world.host()).transport()->stats().largestDatagramReceived));
         int shots = 0;
@@ -224,6 +237,18 @@ void BM_Firefight(benchmark::State& state) {
         const double seconds = frames * GameTestWorld::kDt;
         state.counters["new_instances"] = static_cast<double>(instances);
         state.counters["down_Bps"] = down / clients / seconds;
+        // where the download goes: the messages themselves, and what the transport adds
+        for (const auto& [name, kind] : {std::pair{"spawn", Engine::MessageKind::Spawn},
+                                         {"spawn_instance", Engine::MessageKind::SpawnInstance},
+                                         {"despawn", Engine::MessageKind::Despawn},
+                                         {"value", Engine::MessageKind::Value},
+                                         {"call", Engine::MessageKind::Call},
+                                         {"transform", Engine::MessageKind::TransformStates}})
+            state.counters[std::string("down_") + name + "_Bps"] = byKind[static_cast<size_t>(kind)] / clients / seconds;
+        double messages = 0;
+        for (double bytes : byKind) messages += bytes;
+        state.counters["down_transport_Bps"] = (down - messages) / clients / seconds;
+        state.counters["down_datagrams_per_s"] = datagrams / clients / seconds;
         state.counters["max_datagram"] = maxDatagram;
         state.counters["shots_total"] = shots;
     }

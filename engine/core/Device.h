@@ -84,6 +84,8 @@ public:
     void RunFrame(float dt);
 
     const std::string& name() const { return config_.name; }
+    /// The seed the random generator started from (to repeat a run).
+    uint64_t seed() const { return config_.seed; }
 
     Time time;
     Random random;

@@ -13,7 +13,9 @@ void ParticleSystem::Awake() {
     if (playOnAwake) Play();
 }
 
-void ParticleSystem::OnEnable() { AddUnique(RenderRegistry::Of(device()).billboardSources, static_cast<IBillboardSource*>(this)); }
+// the device calls these in turn, so an enabled system is never listed yet: no search of a list
+// that holds every pooled effect
+void ParticleSystem::OnEnable() { RenderRegistry::Of(device()).billboardSources.push_back(this); }
 void ParticleSystem::OnDisable() { RemoveItem(RenderRegistry::Of(device()).billboardSources, static_cast<IBillboardSource*>(this)); }
 
 void ParticleSystem::Play() {

@@ -86,7 +86,9 @@ private:
     Billboard Look(const Particle& p) const;
 
     std::vector<Particle> particles_;
-    std::mt19937 rng_;
+    // a small generator: effects restart it at every play, and a large one's seeding cost more
+    // than the burst it then draws
+    std::minstd_rand rng_;
     float time_ = 0;
     float emitDebt_ = 0;
     bool playing_ = false;

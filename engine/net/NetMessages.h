@@ -1,15 +1,18 @@
 #pragma once
 // The session's messages. A reliable packet is a batch of messages, each framed as
-//   offset 0  uint8  kind (MessageKind)
-//   offset 1  uint16 body length, little-endian
-//   offset 3  body, laid out by the message's Visit (field forms in Wire.h)
+//   uint8   kind (MessageKind)
+//   varint  body length [Limit: <= 65535]
+//   body, laid out by the message's Visit (field forms in Wire.h; the compact pose in
+//   TransformState.h, an instance's fields in InstanceState.h)
 // An unreliable packet is one TransformStates batch (layout in TransformState.h).
+// Object ids and client ids travel as varints: they are small, and every change names one.
 #include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "engine/net/TransformState.h"
 #include "engine/net/Wire.h"
 
 namespace Engine {
@@ -25,10 +28,11 @@ enum class MessageKind : uint8_t {
     Call = 8,         ///< either way: a server or client call
     Ownership = 9,    ///< server → client
     TransformStates = 10,
+    SpawnInstance = 11,  ///< server → client: a template instance, in compact forms
 };
 
 inline constexpr uint32_t kProtocolMagic = 0x524B4E54;  // "RKNT"
-inline constexpr uint16_t kProtocolVersion = 1;
+inline constexpr uint16_t kProtocolVersion = 2;
 inline constexpr size_t kMaxMessageBody = 0xFFFF;
 
 struct HelloMessage {
@@ -60,6 +64,7 @@ struct SceneLoadedMessage {
 
 enum class SpawnOrigin : uint8_t { Template = 0, Scene = 1 };
 
+/// The spawn of a scene-placed object (and the full form of any spawn).
 struct SpawnMessage {
     using WireRecord = void;
     uint64_t id = 0;
@@ -71,14 +76,29 @@ struct SpawnMessage {
     Vec3 position{};
     Quat rotation{1, 0, 0, 0};
     Bytes state;             ///< every replicated field of every networked component, in order
-    template <class Io> void Visit(Io& io) { io(id, origin, source, owner, playerObject, destroyWithScene, position, rotation, state); }
+    template <class Io> void Visit(Io& io) {
+        io(Varint(id), origin, source, Varint(owner), playerObject, destroyWithScene, position, rotation, state);
+    }
+};
+
+/// The spawn of a template instance: a pooled bullet's costs a fifth of a full spawn.
+struct SpawnInstanceMessage {
+    using WireRecord = void;
+    enum Flags : uint8_t { PlayerObject = 1 << 0, DestroyWithScene = 1 << 1 };  ///< other bits: malformed
+    uint64_t id = 0;
+    uint32_t templ = 0;  ///< the template's id
+    uint64_t owner = 0;
+    uint8_t flags = 0;
+    CompactPose pose;
+    RestBytes state;  ///< the replicated fields that changed since the template's last spawn (InstanceState.h)
+    template <class Io> void Visit(Io& io) { io(Varint(id), templ, Varint(owner), flags, pose, state); }
 };
 
 struct DespawnMessage {
     using WireRecord = void;
     uint64_t id = 0;
     bool destroy = true;
-    template <class Io> void Visit(Io& io) { io(id, destroy); }
+    template <class Io> void Visit(Io& io) { io(Varint(id), destroy); }
 };
 
 struct ValueMessage {
@@ -87,7 +107,7 @@ struct ValueMessage {
     uint8_t component = 0;
     uint8_t field = 0;
     RestBytes delta;
-    template <class Io> void Visit(Io& io) { io(id, component, field, delta); }
+    template <class Io> void Visit(Io& io) { io(Varint(id), component, field, delta); }
 };
 
 struct CallMessage {
@@ -96,15 +116,18 @@ struct CallMessage {
     uint8_t component = 0;
     uint32_t call = 0;
     RestBytes args;  ///< the call's arguments in order, each in its fixed width
-    template <class Io> void Visit(Io& io) { io(id, component, call, args); }
+    template <class Io> void Visit(Io& io) { io(Varint(id), component, call, args); }
 };
 
 struct OwnershipMessage {
     using WireRecord = void;
     uint64_t id = 0;
     uint64_t owner = 0;
-    template <class Io> void Visit(Io& io) { io(id, owner); }
+    template <class Io> void Visit(Io& io) { io(Varint(id), Varint(owner)); }
 };
+
+/// Bytes of the kind and length before a body of `bodyLength` bytes.
+size_t FrameHeadSize(size_t bodyLength);
 
 /// Appends one framed message; false when the body is too large for a frame.
 template <class M>
@@ -115,7 +138,7 @@ bool AppendMessage(Bytes& batch, MessageKind kind, const M& message) {
     if (body.size() > kMaxMessageBody) return false;
     WireWriter w(batch);
     w.Le(static_cast<uint8_t>(kind));
-    w.Le(static_cast<uint16_t>(body.size()));
+    WriteVarint(w, body.size());
     w.Raw(body.data(), body.size());
     return true;
 }

@@ -104,6 +104,7 @@ void NetworkManager::ResetSession() {
     clients_.clear();
     localCalls_.clear();
     pendingStates_.clear();
+    instanceBaselines_.clear();
     toServer_.clear();
     sceneLoadPending_.reset();
     welcomed_ = false;
@@ -325,11 +326,19 @@ void NetworkManager::HandleServerMessage(RemoteClient& client, MessageKind kind,
 }
 
 void NetworkManager::HandleClientData(const TransportEvent& e) {
+    const auto tally = [&](MessageKind kind, size_t bytes) {
+        // kinds this build does not know are counted at 0, which no message uses
+        const auto k = static_cast<size_t>(kind) < received_.bytes.size() ? static_cast<size_t>(kind) : 0;
+        ++received_.messages[k];
+        received_.bytes[k] += bytes;
+    };
     if (e.channel == Channel::Unreliable) {
+        tally(MessageKind::TransformStates, e.data.size());
         if (welcomed_) ReceiveTransforms(kServerClientId, e.data);
         return;
     }
     const bool framed = ForEachMessage(e.data, [&](MessageKind kind, std::span<const uint8_t> body) {
+        tally(kind, FrameHeadSize(body.size()) + body.size());
         if (IsListening()) HandleClientMessage(kind, body);
     });
     if (!framed) WarnOften("Dropped a broken message frame from the server");
@@ -355,6 +364,11 @@ void NetworkManager::HandleClientMessage(MessageKind kind, std::span<const uint8
         case MessageKind::Spawn: {
             SpawnMessage m;
             if ((ok = DecodeMessage(body, m))) ok = ReceiveSpawn(m);
+            break;
+        }
+        case MessageKind::SpawnInstance: {
+            SpawnInstanceMessage m;
+            if ((ok = DecodeMessage(body, m))) ok = ReceiveSpawnInstance(m);
             break;
         }
         case MessageKind::Despawn: {

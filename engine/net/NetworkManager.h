@@ -3,7 +3,9 @@
 // whose messages take the same dispatch without a socket). Add it with
 // `device.AddService<NetworkManager>(device)`; it receives in phase 2 of the frame (connection
 // events, spawns, values, calls, transform states) and sends in phase 9 (what the frame queued).
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -15,6 +17,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/LogThrottle.h"
 #include "engine/net/InstanceHandler.h"
+#include "engine/net/InstanceState.h"
 #include "engine/net/NetMessages.h"
 #include "engine/net/NetworkObject.h"
 #include "engine/net/RemoteCall.h"
@@ -83,6 +86,15 @@ public:
     Event<ClientId> OnClientDisconnected;
     Event<> OnTransportFailure;
 
+    /// What a client received from the server since it started, by message kind (index: the
+    /// kind's value, 0 for kinds unknown here; frames included, a transform batch is one
+    /// message): for measurements.
+    struct ReceivedTally {
+        std::array<uint64_t, 16> messages{};
+        std::array<uint64_t, 16> bytes{};
+    };
+    const ReceivedTally& received() const { return received_; }
+
     // ---- objects ----
     NetworkObject* FindSpawned(NetObjectId id) const;
     std::vector<NetworkObject*> SpawnedObjects() const;
@@ -128,6 +140,19 @@ private:
         Bytes connectionData;
         Bytes outgoing;
         double connectedAt = 0;  ///< [Units: s of real time] when the transport connected it
+        /// the fields of the last instance of each template it was sent (InstanceState.h)
+        std::unordered_map<uint32_t, InstanceFields> instanceBaselines;
+    };
+    /// What a spawn says of its object, in either form.
+    struct SpawnTarget {
+        NetObjectId id;
+        SpawnOrigin origin;
+        uint64_t source;  ///< template id or scene id
+        ClientId owner;
+        bool playerObject;
+        bool destroyWithScene;
+        Vec3 position;
+        Quat rotation;
     };
     struct LocalCall {
         CallKind kind;
@@ -158,8 +183,13 @@ private:
 
     // objects and scenes
     SpawnMessage DescribeSpawn(const NetworkObject& object) const;
+    /// Queues the compact spawn of a template instance, against the client's baseline.
+    void AppendInstanceSpawn(RemoteClient& client, const NetworkObject& object, const InstanceFields& fields);
     bool ReceiveSpawn(const SpawnMessage& m);
-    NetworkObject* MakeInstance(const SpawnMessage& m);
+    bool ReceiveSpawnInstance(const SpawnInstanceMessage& m);
+    /// Finds or makes the object, gives it its fields and spawns it here; false when malformed.
+    bool TakeSpawn(const SpawnTarget& target, const std::function<bool(NetworkObject&)>& giveFields);
+    NetworkObject* MakeInstance(const SpawnTarget& target);
     void ReceiveDespawn(const DespawnMessage& m);
     bool ReceiveValue(const ValueMessage& m);
     void ReceiveOwnership(const OwnershipMessage& m);
@@ -209,6 +239,11 @@ private:
     std::map<NetObjectId, PendingState> pendingStates_;  ///< server: states for the next tick
     double lastStateTick_ = -1e9;
     LogThrottle warnings_;
+    ReceivedTally received_;
+    /// client: the fields of the last instance of each template the server sent (a game has
+    /// tens of networked templates; the bound keeps a hostile host from growing it without end)
+    std::unordered_map<uint32_t, InstanceFields> instanceBaselines_;
+    static constexpr size_t kMaxInstanceBaselines = 1024;
 };
 
 }  // namespace Engine

@@ -1,8 +1,10 @@
 // Networked objects: spawn, despawn, ownership, instance handlers and scene synchronisation.
 #include <algorithm>
+#include <cstdint>
 
 #include "engine/core/Device.h"
 #include "engine/core/Template.h"
+#include "engine/net/InstanceState.h"
 #include "engine/net/NetComponent.h"
 #include "engine/net/NetworkManager.h"
 #include "engine/net/ReplicatedBase.h"
@@ -59,7 +61,13 @@ void NetworkManager::Spawn(NetworkObject& o, ClientId owner, bool playerObject, 
     if (!destroyWithScene) o.gameObject().DontDestroyOnLoad();
     std::erase_if(sceneObjects_, [&](const auto& kv) { return kv.second == &o; });
     // the spawn leaves before any change the spawn hooks make, so clients see them as changes
-    ToSyncedClients(Framed(MessageKind::Spawn, DescribeSpawn(o)));
+    if (o.IsSceneObject()) {
+        ToSyncedClients(Framed(MessageKind::Spawn, DescribeSpawn(o)));
+    } else {
+        const InstanceFields fields = ReadInstanceFields(o);
+        for (auto& c : clients_)
+            if (c.welcomed && !c.gone && c.syncedScene == sceneSequence_) AppendInstanceSpawn(c, o, fields);
+    }
     for (NetComponent* c : o.components_) device_.Guarded("OnNetworkSpawn", &c->gameObject(), [&] { c->OnNetworkSpawn(); });
 }
 
@@ -80,6 +88,29 @@ SpawnMessage NetworkManager::DescribeSpawn(const NetworkObject& o) const {
         for (const ReplicatedBase* f : c->replicatedFields()) f->WriteState(w);
     }
     return m;
+}
+
+void NetworkManager::AppendInstanceSpawn(RemoteClient& client, const NetworkObject& o, const InstanceFields& fields) {
+    if (fields.layout.size() > UINT8_MAX) {
+        device_.log.Error("Object " + std::to_string(o.id_) + " has more networked components than a spawn carries", o.gameObject().name());
+        return;
+    }
+    SpawnInstanceMessage m;
+    m.id = o.id_;
+    m.templ = o.templateId();
+    m.owner = o.owner_;
+    m.flags = static_cast<uint8_t>((o.playerObject_ ? SpawnInstanceMessage::PlayerObject : 0) |
+                                   (o.destroyWithScene_ ? SpawnInstanceMessage::DestroyWithScene : 0));
+    m.pose = {o.transform().position(), o.transform().rotation()};
+    const auto baseline = client.instanceBaselines.find(m.templ);
+    m.state.bytes = EncodeInstanceFields(fields, baseline == client.instanceBaselines.end() ? nullptr : &baseline->second);
+    const Bytes framed = Framed(MessageKind::SpawnInstance, m);
+    if (framed.empty()) {
+        device_.log.Error("Object " + std::to_string(o.id_) + " is too large to spawn", o.gameObject().name());
+        return;  // the client never sees it: its baseline stays
+    }
+    client.outgoing.insert(client.outgoing.end(), framed.begin(), framed.end());
+    client.instanceBaselines[m.templ] = fields;
 }
 
 void NetworkManager::Despawn(NetworkObject& o, bool destroy) {
@@ -144,8 +175,8 @@ void NetworkManager::OnObjectDestroyed(SceneObject& object) {
 
 // ---- client side ----------------------------------------------------------------------------------
 
-NetworkObject* NetworkManager::MakeInstance(const SpawnMessage& m) {
-    if (m.origin == static_cast<uint8_t>(SpawnOrigin::Scene)) {
+NetworkObject* NetworkManager::MakeInstance(const SpawnTarget& m) {
+    if (m.origin == SpawnOrigin::Scene) {
         auto it = sceneObjects_.find(m.source);
         if (it == sceneObjects_.end()) {
             WarnOften("No scene object with scene id " + std::to_string(m.source) + " to spawn");
@@ -174,8 +205,7 @@ NetworkObject* NetworkManager::MakeInstance(const SpawnMessage& m) {
     return o;
 }
 
-bool NetworkManager::ReceiveSpawn(const SpawnMessage& m) {
-    if (m.origin > static_cast<uint8_t>(SpawnOrigin::Scene) || m.id == 0) return false;
+bool NetworkManager::TakeSpawn(const SpawnTarget& m, const std::function<bool(NetworkObject&)>& giveFields) {
     NetworkObject* o = FindSpawned(m.id);
     const bool known = o != nullptr;  // a surviving object sent again after a scene load
     if (!o) o = MakeInstance(m);
@@ -185,14 +215,7 @@ bool NetworkManager::ReceiveSpawn(const SpawnMessage& m) {
         return true;
     }
     o->CollectComponents();
-    WireReader r(m.state);
-    for (NetComponent* c : o->components_) {
-        uint8_t count = 0;
-        if (!r.Le(count) || count != c->replicatedFields().size()) r.Fail();
-        for (ReplicatedBase* f : c->replicatedFields())
-            if (r.ok()) f->ReadState(r);
-    }
-    if (!r.atEnd()) {
+    if (!giveFields(*o)) {
         device_.log.Error("The state of spawned object " + std::to_string(m.id) + " does not fit its components", o->gameObject().name());
         if (!known && !o->IsSceneObject()) DestroyInstance(*o);
         return false;
@@ -211,6 +234,47 @@ bool NetworkManager::ReceiveSpawn(const SpawnMessage& m) {
     if (!o->destroyWithScene_) o->gameObject().DontDestroyOnLoad();
     for (NetComponent* c : o->components_) device_.Guarded("OnNetworkSpawn", &c->gameObject(), [&] { c->OnNetworkSpawn(); });
     return true;
+}
+
+bool NetworkManager::ReceiveSpawn(const SpawnMessage& m) {
+    if (m.origin > static_cast<uint8_t>(SpawnOrigin::Scene) || m.id == 0) return false;
+    const SpawnTarget target{m.id,    static_cast<SpawnOrigin>(m.origin), m.source,  m.owner,
+                             m.playerObject, m.destroyWithScene,          m.position, m.rotation};
+    return TakeSpawn(target, [&](NetworkObject& o) {
+        WireReader r(m.state);
+        for (NetComponent* c : o.components_) {
+            uint8_t count = 0;
+            if (!r.Le(count) || count != c->replicatedFields().size()) r.Fail();
+            for (ReplicatedBase* f : c->replicatedFields())
+                if (r.ok()) f->ReadState(r);
+        }
+        return r.atEnd();
+    });
+}
+
+bool NetworkManager::ReceiveSpawnInstance(const SpawnInstanceMessage& m) {
+    constexpr uint8_t known = SpawnInstanceMessage::PlayerObject | SpawnInstanceMessage::DestroyWithScene;
+    if (m.id == 0 || (m.flags & ~known)) return false;
+    const auto baseline = instanceBaselines_.find(m.templ);
+    if (baseline == instanceBaselines_.end() && instanceBaselines_.size() >= kMaxInstanceBaselines) {
+        WarnOften("A spawn names template " + std::to_string(m.templ) + " beyond the " +
+                  std::to_string(kMaxInstanceBaselines) + " templates a session may use");
+        return false;
+    }
+    std::optional<InstanceFields> fields =
+        DecodeInstanceFields(m.state.bytes, baseline == instanceBaselines_.end() ? nullptr : &baseline->second);
+    if (!fields) return false;
+    // the server's baseline has moved on, whatever becomes of this instance here
+    instanceBaselines_[m.templ] = *fields;
+    const SpawnTarget target{m.id,
+                             SpawnOrigin::Template,
+                             m.templ,
+                             m.owner,
+                             (m.flags & SpawnInstanceMessage::PlayerObject) != 0,
+                             (m.flags & SpawnInstanceMessage::DestroyWithScene) != 0,
+                             m.pose.position,
+                             m.pose.rotation};
+    return TakeSpawn(target, [&](NetworkObject& o) { return ApplyInstanceFields(o, *fields); });
 }
 
 void NetworkManager::ReceiveDespawn(const DespawnMessage& m) {
@@ -313,6 +377,10 @@ void NetworkManager::SendSceneObjectsSpawn() {
 void NetworkManager::SyncClient(RemoteClient& client) {
     client.syncedScene = sceneSequence_;
     for (const auto& [id, o] : spawned_) {
+        if (!o->IsSceneObject()) {
+            AppendInstanceSpawn(client, *o, ReadInstanceFields(*o));
+            continue;
+        }
         const Bytes spawn = Framed(MessageKind::Spawn, DescribeSpawn(*o));
         if (spawn.empty()) device_.log.Error("Object " + std::to_string(id) + " is too large to spawn", o->gameObject().name());
         client.outgoing.insert(client.outgoing.end(), spawn.begin(), spawn.end());

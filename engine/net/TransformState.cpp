@@ -19,6 +19,32 @@ std::optional<float> PureYaw(Quat q) {
     return degrees;
 }
 
+void WriteYaw(WireWriter& w, Quat q) {
+    const float yaw = PureYaw(q).value_or(0.0f);
+    w.Le(static_cast<uint16_t>(std::lround(yaw / 360.0f * 65536.0f) & 0xFFFF));
+}
+
+bool ReadYaw(WireReader& r, Quat& q) {
+    uint16_t yaw = 0;
+    if (!r.Le(yaw)) return false;
+    const float half = glm::radians(static_cast<float>(yaw) * 360.0f / 65536.0f) * 0.5f;
+    q = Quat(std::cos(half), 0, std::sin(half), 0);
+    return true;
+}
+
+bool ReadFullRotation(WireReader& r, Quat& q) {
+    if (!WireRead(r, q)) return false;
+    const float len = glm::length(glm::vec4(q.x, q.y, q.z, q.w));
+    if (!std::isfinite(len) || len < 0.5f || len > 1.5f) return r.Fail();
+    q = glm::normalize(q);
+    return true;
+}
+
+bool ReadFinite(WireReader& r, Vec3& v) {
+    if (!WireRead(r, v)) return false;
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) ? true : r.Fail();
+}
+
 }  // namespace
 
 namespace {
@@ -75,8 +101,7 @@ void WriteTransformState(WireWriter& w, const TransformState& s) {
     if (s.has(TransformState::FullRot)) {
         WireWrite(w, s.rotation);
     } else if (s.has(TransformState::Yaw)) {
-        const float yaw = PureYaw(s.rotation).value_or(0.0f);
-        w.Le(static_cast<uint16_t>(std::lround(yaw / 360.0f * 65536.0f) & 0xFFFF));
+        WriteYaw(w, s.rotation);
     }
     if (s.has(TransformState::Scale) && !unitScale) WireWrite(w, s.scale);
 }
@@ -88,8 +113,7 @@ bool ReadTransformState(WireReader& r, TransformState& s) {
     if (s.has(TransformState::Yaw) && s.has(TransformState::FullRot)) return r.Fail();
     if (s.has(TransformState::UnitScale) && s.has(TransformState::Scale)) return r.Fail();
     if (full) {
-        if (!WireRead(r, s.position)) return false;
-        if (!std::isfinite(s.position.x) || !std::isfinite(s.position.y) || !std::isfinite(s.position.z)) return r.Fail();
+        if (!ReadFinite(r, s.position)) return false;
     } else {
         int16_t x = 0, y = 0, z = 0;
         if (s.has(TransformState::XZ) && !(r.Le(x) && r.Le(z))) return false;
@@ -97,44 +121,46 @@ bool ReadTransformState(WireReader& r, TransformState& s) {
         s.position = Vec3(Dequantise(x), Dequantise(y), Dequantise(z));
     }
     if (s.has(TransformState::FullRot)) {
-        if (!WireRead(r, s.rotation)) return false;
-        const float len = glm::length(glm::vec4(s.rotation.x, s.rotation.y, s.rotation.z, s.rotation.w));
-        if (!std::isfinite(len) || len < 0.5f || len > 1.5f) return r.Fail();
-        s.rotation = glm::normalize(s.rotation);
+        if (!ReadFullRotation(r, s.rotation)) return false;
     } else if (s.has(TransformState::Yaw)) {
-        uint16_t yaw = 0;
-        if (!r.Le(yaw)) return false;
-        const float half = glm::radians(static_cast<float>(yaw) * 360.0f / 65536.0f) * 0.5f;
-        s.rotation = Quat(std::cos(half), 0, std::sin(half), 0);
+        if (!ReadYaw(r, s.rotation)) return false;
     }
     if (s.has(TransformState::UnitScale)) {
         s.flags = static_cast<uint8_t>((s.flags & ~TransformState::UnitScale) | TransformState::Scale);
         s.scale = Vec3(1);
     } else if (s.has(TransformState::Scale)) {
-        if (!WireRead(r, s.scale)) return false;
-        if (!std::isfinite(s.scale.x) || !std::isfinite(s.scale.y) || !std::isfinite(s.scale.z)) return r.Fail();
+        if (!ReadFinite(r, s.scale)) return false;
     }
     return true;
 }
 
-void WriteVarint(WireWriter& w, uint64_t value) {
-    do {
-        uint8_t byte = value & 0x7F;
-        value >>= 7;
-        if (value) byte |= 0x80;
-        w.Le(byte);
-    } while (value);
+void WireCodec<CompactPose>::Write(WireWriter& w, const CompactPose& pose) {
+    const Vec3 p = pose.position;
+    const bool fullPosition = !(Quantisable(p.x) && Quantisable(p.y) && Quantisable(p.z));
+    const bool fullRotation = !PureYaw(pose.rotation);
+    w.Le(static_cast<uint8_t>((fullPosition ? CompactPose::FullPosition : 0) | (fullRotation ? CompactPose::FullRotation : 0)));
+    if (fullPosition)
+        WireWrite(w, p);
+    else
+        w.Le(Quantise(p.x)), w.Le(Quantise(p.y)), w.Le(Quantise(p.z));
+    if (fullRotation)
+        WireWrite(w, pose.rotation);
+    else
+        WriteYaw(w, pose.rotation);
 }
 
-bool ReadVarint(WireReader& r, uint64_t& value) {
-    value = 0;
-    for (int shift = 0; shift < 64; shift += 7) {
-        uint8_t byte = 0;
-        if (!r.Le(byte)) return false;
-        value |= static_cast<uint64_t>(byte & 0x7F) << shift;
-        if (!(byte & 0x80)) return true;
+bool WireCodec<CompactPose>::Read(WireReader& r, CompactPose& pose) {
+    uint8_t form = 0;
+    if (!r.Le(form)) return false;
+    if (form & ~(CompactPose::FullPosition | CompactPose::FullRotation)) return r.Fail();
+    if (form & CompactPose::FullPosition) {
+        if (!ReadFinite(r, pose.position)) return false;
+    } else {
+        int16_t x = 0, y = 0, z = 0;
+        if (!(r.Le(x) && r.Le(y) && r.Le(z))) return false;
+        pose.position = Vec3(Dequantise(x), Dequantise(y), Dequantise(z));
     }
-    return r.Fail();
+    return (form & CompactPose::FullRotation) ? ReadFullRotation(r, pose.rotation) : ReadYaw(r, pose.rotation);
 }
 
 }  // namespace Engine

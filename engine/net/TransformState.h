@@ -53,7 +53,20 @@ void MergeTransformState(TransformState& into, const TransformState& newer);
 void WriteTransformState(WireWriter& w, const TransformState& s);
 bool ReadTransformState(WireReader& r, TransformState& s);
 
-void WriteVarint(WireWriter& w, uint64_t value);
-bool ReadVarint(WireReader& r, uint64_t& value);
+/// A pose in the same forms, for a spawn:
+///   uint8 form (FullPosition | FullRotation; other bits are malformed), then
+///   position: int16 x, y, z [Units: 1/100 world unit], or float x, y, z with FullPosition
+///   rotation: uint16 yaw [Units: 360/65536 degrees], or float x, y, z, w with FullRotation
+/// Full forms are chosen where the compact ones cannot hold the pose (out of range, tilted).
+struct CompactPose {
+    enum Form : uint8_t { FullPosition = 1 << 0, FullRotation = 1 << 1 };
+    Vec3 position{};
+    Quat rotation{1, 0, 0, 0};
+};
+template <>
+struct WireCodec<CompactPose> {
+    static void Write(WireWriter& w, const CompactPose& pose);
+    static bool Read(WireReader& r, CompactPose& pose);
+};
 
 }  // namespace Engine

@@ -6,6 +6,9 @@
 //   bool            1 byte, 0 or 1 (anything else is malformed)
 //   Vec3            3 floats (x, y, z), 12 bytes
 //   Quat            4 floats (x, y, z, w), 16 bytes
+//   varint          an unsigned integer in LEB128: 7 bits a byte, lowest first, the high bit
+//                   set on every byte but the last; 1 to 10 bytes, the shortest form only
+//                   (a field marked `Varint(id)` in a Visit)
 //   byte array      uint32 element count, then the bytes
 //   optional<T>     1 byte presence flag (0 or 1), then T when present
 //   record          a type declaring `using WireRecord = void;` and
@@ -14,6 +17,7 @@
 // Readers never read past the end: a short or malformed input leaves the reader failed.
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -223,6 +227,57 @@ struct WireCodec<std::optional<T>> {
     }
 };
 
+/// An unsigned integer field that travels as a varint: `io(Varint(id), ...)` in a Visit.
+template <class T>
+struct VarintField {
+    static_assert(std::is_unsigned_v<std::remove_const_t<T>>);
+    T& value;
+};
+template <class T>
+VarintField<T> Varint(T& value) {
+    return {value};
+}
+
+inline void WriteVarint(WireWriter& w, uint64_t value) {
+    do {
+        uint8_t byte = value & 0x7F;
+        value >>= 7;
+        if (value) byte |= 0x80;
+        w.Le(byte);
+    } while (value);
+}
+
+inline size_t VarintSize(uint64_t value) {
+    size_t n = 1;
+    while (value >>= 7) ++n;
+    return n;
+}
+
+/// Refuses a form longer than 10 bytes, one beyond 64 bits and one with needless zero bytes.
+inline bool ReadVarint(WireReader& r, uint64_t& value) {
+    value = 0;
+    for (int shift = 0; shift < 64; shift += 7) {
+        uint8_t byte = 0;
+        if (!r.Le(byte)) return false;
+        if (shift == 63 && byte > 1) return r.Fail();
+        value |= static_cast<uint64_t>(byte & 0x7F) << shift;
+        if (!(byte & 0x80)) return (byte != 0 || shift == 0) ? true : r.Fail();
+    }
+    return r.Fail();
+}
+
+template <class T>
+struct WireCodec<VarintField<T>> {
+    static void Write(WireWriter& w, const VarintField<T>& v) { WriteVarint(w, v.value); }
+    static bool Read(WireReader& r, const VarintField<T>& v) {
+        uint64_t value = 0;
+        if (!ReadVarint(r, value)) return false;
+        if (value > std::numeric_limits<T>::max()) return r.Fail();
+        v.value = static_cast<T>(value);
+        return true;
+    }
+};
+
 namespace detail {
 struct VisitWriter {
     WireWriter& w;
@@ -235,7 +290,7 @@ struct VisitReader {
     WireReader& r;
     bool ok = true;
     template <class... F>
-    void operator()(F&... fields) {
+    void operator()(F&&... fields) {  // fields, or markers such as Varint(id) that refer to one
         ok = (WireRead(r, fields) && ...);
     }
 };

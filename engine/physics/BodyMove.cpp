@@ -56,14 +56,13 @@ std::optional<RaycastHit> PhysicsWorld::Impl::SweepShape(const ColliderEntry& e,
 void PhysicsWorld::MoveBody(Rigidbody& body, Vec3 target) {
     Impl& impl = *impl_;
     Transform& t = body.transform();
-    Collider* shape = body.sweepCollider();
-    auto it = shape ? impl.entries.find(shape) : impl.entries.end();
-    if (it == impl.entries.end() || !std::isfinite(target.x) || !std::isfinite(target.y) || !std::isfinite(target.z)) {
+    ColliderEntry* sweep = impl.SweepEntry(body);
+    if (!sweep || !std::isfinite(target.x) || !std::isfinite(target.y) || !std::isfinite(target.z)) {
         if (std::isfinite(target.x) && std::isfinite(target.y) && std::isfinite(target.z)) t.SetPosition(target);
         impl.SyncBody(body);
         return;
     }
-    ColliderEntry& e = *it->second;
+    ColliderEntry& e = *sweep;
     impl.SyncForQuery();
     impl.Sync(e);
     Vec3 position = t.position();

@@ -7,6 +7,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/physics/PhysicsWorldImpl.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereContactAlgorithm.h"
 
 namespace Engine {
 
@@ -49,6 +50,7 @@ bool ContactPairFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadpha
 
 PhysicsWorld::Impl::Impl() {
     world.getPairCache()->setOverlapFilterCallback(&filter);
+    SphereContactAlgorithm::Register(dispatcher);
     // pairs are needed only at the fixed step, which computes them for everything that moved;
     // finding them at every requested move as well made each character's step cost twice
     broadphase.m_deferedcollide = true;
@@ -61,17 +63,44 @@ bool PhysicsWorld::Impl::CanTouch(const ColliderEntry& a, const ColliderEntry& b
            LayersCollide(a.layer, b.layer);
 }
 
-bool PhysicsWorld::Impl::RefreshBody(ColliderEntry& e) {
+void PhysicsWorld::Impl::RefreshBody(ColliderEntry& e, bool force) {
     const Transform* parent = e.collider->transform().parent();
-    if (e.bodyVersion == bodyVersion && parent == e.syncedParent) return false;
-    e.bodyVersion = bodyVersion;
+    if (!force && !e.bodyGone && parent == e.syncedParent) return;
+    e.bodyGone = false;
     e.syncedParent = parent;
     const Rigidbody* body = e.collider->attachedRigidbody();
     if (body && !body->isActiveAndEnabled()) body = nullptr;
-    const bool changed = body != e.body;
+    if (body != e.body) SetBody(e, body);
+}
+
+void PhysicsWorld::Impl::SetBody(ColliderEntry& e, const Rigidbody* body) {
+    if (e.body) {
+        auto it = movedBy.find(e.body);
+        if (it != movedBy.end()) {
+            std::erase(it->second, &e);
+            if (it->second.empty()) movedBy.erase(it);
+        }
+    }
     e.body = body;
-    if (changed) movedByDirty = true;
-    return changed;
+    e.refilter = true;
+    if (body) movedBy[body].push_back(&e);
+}
+
+void PhysicsWorld::Impl::RefreshBodiesUnder(const Transform& root) {
+    for (ColliderEntry* e : OwnEntries(root.gameObject())) RefreshBody(*e, true);
+    for (const Transform* child : root.children()) RefreshBodiesUnder(*child);
+}
+
+const std::vector<ColliderEntry*>& PhysicsWorld::Impl::OwnEntries(const SceneObject& object) const {
+    static const std::vector<ColliderEntry*> none;
+    const auto it = byOwner.find(&object);
+    return it == byOwner.end() ? none : it->second;
+}
+
+ColliderEntry* PhysicsWorld::Impl::SweepEntry(const Rigidbody& body) const {
+    for (ColliderEntry* e : OwnEntries(body.gameObject()))
+        if (!e->collider->isTrigger) return e;
+    return nullptr;
 }
 
 void PhysicsWorld::Impl::Sync(ColliderEntry& e) {
@@ -83,9 +112,10 @@ void PhysicsWorld::Impl::Sync(ColliderEntry& e) {
         e.dims = dims;
         e.object.setCollisionShape(e.shape.get());
     }
-    const bool rebodied = RefreshBody(e);
+    RefreshBody(e);
     const int layer = c.layer();
-    const bool changed = rebodied || layer != e.layer || c.isTrigger != e.trigger;
+    const bool changed = e.refilter || layer != e.layer || c.isTrigger != e.trigger;
+    e.refilter = false;
     e.layer = layer;
     e.trigger = c.isTrigger;
     const Vec3 center = c.WorldCenter();
@@ -102,7 +132,41 @@ void PhysicsWorld::Impl::Sync(ColliderEntry& e) {
         world.addCollisionObject(&e.object);
     }
     // most colliders are walls that never move: their broadphase entry stays as it is
-    if (moved || changed) world.updateSingleAabb(&e.object);
+    if (moved || changed) UpdateBounds(e, changed);
+}
+
+void PhysicsWorld::Impl::UpdateBounds(ColliderEntry& e, bool reinserted) {
+    btVector3 lo, hi;
+    e.shape->getAabb(e.object.getWorldTransform(), lo, hi);
+    // padded as Bullet pads every box, for the contacts it keeps
+    const btVector3 pad(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    lo -= pad;
+    hi += pad;
+    const bool flies = e.trigger && e.dims.kind == ColliderShape::Kind::Sphere && e.body && !e.body->isKinematic &&
+                       e.body->velocity != Vec3(0);
+    e.holdsFlight = e.holdsFlight && flies;
+    if (flies) {
+        const auto inside = [&](const btVector3& a, const btVector3& b) {
+            return e.heldMin.x() <= a.x() && e.heldMin.y() <= a.y() && e.heldMin.z() <= a.z() && b.x() <= e.heldMax.x() &&
+                   b.y() <= e.heldMax.y() && b.z() <= e.heldMax.z();
+        };
+        if (e.holdsFlight && !reinserted && inside(lo, hi)) return;
+        // from a step behind (the step that brought it here is swept within the box) to the
+        // steps ahead
+        const btVector3 ahead = ToBt(e.body->velocity * flightAhead);
+        const btVector3 behind = ToBt(-e.body->velocity * fixedStep);
+        btVector3 low = ahead, high = ahead;
+        low.setMin(behind);
+        low.setMin(btVector3(0, 0, 0));
+        high.setMax(behind);
+        high.setMax(btVector3(0, 0, 0));
+        lo += low;
+        hi += high;
+        e.holdsFlight = true;
+        e.heldMin = lo;
+        e.heldMax = hi;
+    }
+    broadphase.setAabb(e.object.getBroadphaseHandle(), lo, hi, &dispatcher);
 }
 
 void PhysicsWorld::Impl::SyncAll() {
@@ -124,21 +188,7 @@ void PhysicsWorld::Impl::SyncForQuery() {
 }
 
 void PhysicsWorld::Impl::SyncBody(const Rigidbody& body) {
-    // an index rather than a walk of the body's children: a detailed model has a hundred parts
-    // and one collider
-    if (movedByDirty) {
-        movedBy.clear();
-        for (auto& [collider, entry] : entries)
-            if (entry->body) movedBy[entry->body].push_back(entry.get());
-        movedByDirty = false;
-    }
-    // the body's own colliders directly: one that joined this frame may not know its body yet
-    for (const auto& c : body.gameObject().components())
-        if (auto own = entries.find(dynamic_cast<const Collider*>(c.get())); own != entries.end()) Sync(*own->second);
-    const auto it = movedBy.find(&body);
-    if (it == movedBy.end()) return;
-    for (ColliderEntry* e : it->second)
-        if (e->owner != &body.gameObject()) Sync(*e);
+    ForEachMovedBy(body, [this](ColliderEntry& e) { Sync(e); });
 }
 
 // ---- PhysicsWorld ----------------------------------------------------------------------------
@@ -164,32 +214,40 @@ void PhysicsWorld::Add(Collider& c) {
     entry->owner = &c.gameObject();
     entry->layer = c.layer();
     entry->trigger = c.isTrigger;
-    entry->bodyVersion = 0;
     entry->object.setUserPointer(entry.get());
     entry->object.setActivationState(DISABLE_DEACTIVATION);
     ColliderEntry& e = *entry;
     impl_->byId[e.id] = &e;
     impl_->entries.emplace(&c, std::move(entry));
+    // kept in component order, which is the order of creation
+    auto& own = impl_->byOwner[e.owner];
+    const auto byId = [](const ColliderEntry* a, const ColliderEntry* b) { return a->id < b->id; };
+    own.insert(std::upper_bound(own.begin(), own.end(), &e, byId), &e);
     e.shape = MakeBulletShape(e.dims = c.WorldShape());
     e.object.setCollisionShape(e.shape.get());
     // flags are read before insertion so the first pairs are filtered by the right rules
-    impl_->RefreshBody(e);
+    impl_->RefreshBody(e, true);
     e.syncedCenter = c.WorldCenter();
     e.syncedRotation = c.transform().rotation();
     e.object.setWorldTransform(ToBt(e.syncedCenter, e.syncedRotation));
     impl_->world.addCollisionObject(&e.object);
+    e.refilter = false;
     impl_->fresh.push_back(e.id);
-    impl_->movedByDirty = true;
 }
 
 void PhysicsWorld::Remove(Collider& c) {
     auto it = impl_->entries.find(&c);
     if (it == impl_->entries.end()) return;
-    const InstanceId id = it->second->id;
-    impl_->world.removeCollisionObject(&it->second->object);
+    ColliderEntry& e = *it->second;
+    const InstanceId id = e.id;
+    impl_->world.removeCollisionObject(&e.object);
+    impl_->SetBody(e, nullptr);
+    if (auto own = impl_->byOwner.find(e.owner); own != impl_->byOwner.end()) {
+        std::erase(own->second, &e);
+        if (own->second.empty()) impl_->byOwner.erase(own);
+    }
     impl_->byId.erase(id);
     impl_->entries.erase(it);
-    impl_->movedByDirty = true;
     std::erase_if(impl_->overlaps, [id](const ColliderPair& p) { return p.first == id || p.second == id; });
 }
 
@@ -197,16 +255,22 @@ void PhysicsWorld::Add(Rigidbody& body) {
     if (std::find(impl_->bodies.begin(), impl_->bodies.end(), &body) != impl_->bodies.end()) return;
     impl_->device = &body.device();
     impl_->bodies.push_back(&body);
-    ++impl_->bodyVersion;
-    impl_->movedByDirty = true;
+    // the colliders below it may have moved with a body further up, or with none
+    impl_->RefreshBodiesUnder(body.transform());
 }
 
 void PhysicsWorld::Remove(Rigidbody& body) {
-    const auto before = impl_->bodies.size();
     std::erase(impl_->bodies, &body);
-    if (impl_->bodies.size() != before) {
-        ++impl_->bodyVersion;
-        impl_->movedByDirty = true;
+    // its colliders look for their body again at their next sync (one further up, or none): the
+    // body may still count as enabled while it is being disabled or destroyed
+    auto it = impl_->movedBy.find(&body);
+    if (it == impl_->movedBy.end()) return;
+    const std::vector<ColliderEntry*> moved = std::move(it->second);
+    impl_->movedBy.erase(it);
+    for (ColliderEntry* e : moved) {
+        e->body = nullptr;
+        e->bodyGone = true;
+        e->refilter = true;
     }
 }
 

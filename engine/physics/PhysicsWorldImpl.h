@@ -11,6 +11,7 @@
 
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
 
 namespace Engine {
 
@@ -30,9 +31,15 @@ struct ColliderEntry {
     bool trigger = false;
     const Rigidbody* body = nullptr;  ///< the enabled body that moves it, if any
     const Transform* syncedParent = nullptr;
-    uint64_t bodyVersion = 0;
+    bool bodyGone = false;  ///< its body went away: `body` is read again at the next sync
+    bool refilter = false;  ///< its pair rules changed since it was last inserted
     Vec3 syncedCenter{0};
     Quat syncedRotation{1, 0, 0, 0};
+    /// A flying trigger sphere holds a broadphase box over the steps ahead of it, so the
+    /// broadphase is not updated at every step and its pairs include what its sweeps can meet.
+    bool holdsFlight = false;
+    btVector3 heldMin{0, 0, 0}, heldMax{0, 0, 0};
+    int sweep = -1;  ///< during a step's contacts: index of its sweep, if it was swept
 };
 
 inline ColliderEntry* EntryOf(const btCollisionObject* o) {
@@ -65,18 +72,23 @@ struct PhysicsWorld::Impl {
     std::unordered_map<InstanceId, ColliderEntry*> byId;
     std::vector<Rigidbody*> bodies;
     std::set<ColliderPair> overlaps;  ///< touching at the end of the last fixed step
+    float fixedStep = 0.02f;  ///< [Units: s] of the current (or last) fixed step
+    /// [Units: s] how far ahead of a flying trigger sphere its broadphase box reaches
+    float flightAhead = 0.16f;
     std::array<uint32_t, 32> ignoredLayers{};  ///< bit b of row a: layers a and b ignore each other
-    uint64_t bodyVersion = 1;  ///< raised when bodies come and go, so entries re-check theirs
     double accumulator = 0;
     Device* device = nullptr;
     uint64_t syncedFrame = ~0ull;
     /// Joined since the last sync: their fields are usually set right after they are added.
     std::vector<InstanceId> fresh;
-    /// The colliders each body moves, as of the entries' last body refresh; rebuilt when
-    /// colliders or bodies come and go or a collider changes body.
+    /// The colliders of each object, in the order of its components (creation order).
+    std::unordered_map<const SceneObject*, std::vector<ColliderEntry*>> byOwner;
+    /// The colliders each body moves, as of the entries' last body refresh: kept as entries
+    /// change body, so a body's colliders are found without walking its object's components.
     std::unordered_map<const Rigidbody*, std::vector<ColliderEntry*>> movedBy;
-    bool movedByDirty = true;
+    std::vector<ColliderEntry*> scratch;  ///< ForEachMovedBy's list (not re-entrant)
 
+    btNodeStack nodeStack;  ///< the broadphase walks of swept triggers
     mutable btSphereShape querySphere{1};
     mutable btCollisionObject queryObject;
 
@@ -85,10 +97,24 @@ struct PhysicsWorld::Impl {
     bool CanTouch(const ColliderEntry& a, const ColliderEntry& b) const;
     /// Reads pose, shape, layer and flags of one collider; re-inserts it when its pair rules changed.
     void Sync(ColliderEntry& e);
-    /// Re-reads the body of a collider when bodies came or went or its object was re-parented;
-    /// true when it changed.
-    bool RefreshBody(ColliderEntry& e);
+    /// Re-reads the body of a collider when its body went away or its object was re-parented
+    /// (or when `force`d), and refiles it when it changed.
+    void RefreshBody(ColliderEntry& e, bool force = false);
+    /// Files `e` under `body` in movedBy (null: under none).
+    void SetBody(ColliderEntry& e, const Rigidbody* body);
+    /// Re-reads the bodies of the colliders of `root`'s object and its descendants.
+    void RefreshBodiesUnder(const Transform& root);
+    /// The colliders of `object` (none: an empty list).
+    const std::vector<ColliderEntry*>& OwnEntries(const SceneObject& object) const;
+    /// The shape swept by moves of `body`: its object's first solid collider.
+    ColliderEntry* SweepEntry(const Rigidbody& body) const;
+    /// Calls `fn(entry)` for every collider `body` moves: its object's, then its children's.
+    template <class Fn>
+    void ForEachMovedBy(const Rigidbody& body, Fn&& fn);
     void SyncAll();
+    /// Sets the broadphase box of `e` from its pose (a flying sphere's: see holdsFlight);
+    /// `reinserted` when Bullet has just set a box of its own.
+    void UpdateBounds(ColliderEntry& e, bool reinserted);
     /// Syncs once per frame before a query, so queries see what moved since the last step.
     void SyncForQuery();
     /// Syncs the colliders `body` moves (its own and those of its object).
@@ -101,6 +127,18 @@ struct PhysicsWorld::Impl {
         return mask.Contains(e.collider->layer()) && (triggers == QueryTriggers::Collide || !e.collider->isTrigger);
     }
 };
+
+template <class Fn>
+void PhysicsWorld::Impl::ForEachMovedBy(const Rigidbody& body, Fn&& fn) {
+    const SceneObject* object = &body.gameObject();
+    // the object's own colliders from their index: one that joined before its body was enabled
+    // is filed under the body only at its next refresh. A copy, as `fn` may refile entries.
+    scratch.assign(OwnEntries(*object).begin(), OwnEntries(*object).end());
+    if (const auto it = movedBy.find(&body); it != movedBy.end())
+        for (ColliderEntry* e : it->second)
+            if (e->owner != object) scratch.push_back(e);
+    for (ColliderEntry* e : scratch) fn(*e);
+}
 
 /// The shape as the world uses it: no dimension below a tenth of a millimetre.
 ColliderShape SolidShape(const ColliderShape& s);

@@ -99,9 +99,8 @@ void Collectible::OnTriggerEnter(Engine::Collider& other) {
 
 Player* Collectible::PlayerOf(const Engine::Collider& other) {
     Player* player = other.gameObject().GetComponent<Player>();
-    // the server marks the kill at once; a character's own death step may come a frame later,
-    // and what it dropped must not come back to it meanwhile
-    return player && player->IsAlive() && !player->dead ? player : nullptr;
+    // a character down since the kill must not take back what it dropped
+    return player && player->IsAlive() ? player : nullptr;
 }
 
 void Collectible::OnContact(Player* player) {

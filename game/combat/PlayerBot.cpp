@@ -22,7 +22,8 @@ namespace Ruckmoor {
 
 BotCensus& BotCensus::Current() { return Engine::Device::Current().Local<BotCensus>(); }
 
-bool PlayerBot::IsAlive() const { return !isDead && gameObject().activeInHierarchy(); }
+// down from the kill on the server (dead) and through its own death routine on every device
+bool PlayerBot::IsAlive() const { return !isDead && !dead && gameObject().activeInHierarchy(); }
 
 void PlayerBot::ToggleComponents(bool state) {
     if (auto* body = gameObject().GetComponent<Engine::Rigidbody>()) body->isKinematic = state;

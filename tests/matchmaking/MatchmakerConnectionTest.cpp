@@ -154,6 +154,18 @@ TEST_F(Connection, LinesWithoutAnIdAreReportedAndReadingGoesOn) {
               std::vector<std::string>{"Pairwell: Received a response for which there is no open transaction: garbage"});
 }
 
+TEST_F(Connection, AServerThatFloodsStrayLinesCannotFloodTheLog) {
+    bool done = false;
+    const std::string id = IdOf(AskForMatch(42, [&](bool, MatchPtr) { done = true; }));
+    std::string flood;
+    for (int i = 0; i < 500; ++i) flood += "stray" + std::to_string(i) + "\n";
+    ASSERT_TRUE(server.Send(flood + id + "|42,0\n"));
+    ASSERT_TRUE(client.Pump([&] { return done; }));
+    const size_t warned = client.log->Texts(Engine::LogLevel::Warning).size();
+    EXPECT_GE(warned, 1u);
+    EXPECT_LE(warned, 10u) << "the server decides how many come, the log keeps a few";
+}
+
 TEST_F(Connection, ReconnectFailsOpenTransactionsOnceAndKeepsTheConnection) {
     int calls = 0;
     bool success = true;

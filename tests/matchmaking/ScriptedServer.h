@@ -1,16 +1,17 @@
 #pragma once
 // A loopback TCP peer whose every byte the test writes by hand: it can stay silent, split a
-// response or send two at once. Receives give up after a few seconds instead of hanging.
+// response or send two at once.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <optional>
 #include <string>
+
+#include "tests/LineSocket.h"
 
 namespace Pairwell {
 
@@ -27,10 +28,7 @@ public:
         ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
         port_ = ntohs(address.sin_port);
     }
-    ~ScriptedServer() {
-        if (peer_ >= 0) ::close(peer_);
-        ::close(listener_);
-    }
+    ~ScriptedServer() { ::close(listener_); }
     ScriptedServer(const ScriptedServer&) = delete;
 
     uint16_t port() const { return port_; }
@@ -38,50 +36,20 @@ public:
     bool Accept() {
         pollfd waiting{listener_, POLLIN, 0};
         if (::poll(&waiting, 1, 5000) != 1) return false;
-        if (peer_ >= 0) ::close(peer_);
-        peer_ = ::accept(listener_, nullptr, nullptr);
-        timeval timeout{5, 0};
-        ::setsockopt(peer_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-        return peer_ >= 0;
+        peer_.Adopt(::accept(listener_, nullptr, nullptr));
+        return peer_.fd() >= 0;
     }
-    bool Send(const std::string& bytes) {
-        return ::send(peer_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
-    }
+    bool Send(const std::string& bytes) { return peer_.Send(bytes); }
     /// The next line the client wrote, without its line feed.
-    std::optional<std::string> ReadLine() {
-        for (;;) {
-            const size_t at = pending_.find('\n');
-            if (at != std::string::npos) {
-                std::string line = pending_.substr(0, at);
-                pending_.erase(0, at + 1);
-                return line;
-            }
-            if (!Receive(0)) return std::nullopt;
-        }
-    }
+    std::optional<std::string> ReadLine() { return peer_.ReadLine(); }
     /// Everything that has arrived so far, without waiting.
-    std::string Drain() {
-        while (Receive(MSG_DONTWAIT)) {
-        }
-        return std::exchange(pending_, {});
-    }
-    void ClosePeer() {
-        if (peer_ >= 0) ::close(peer_);
-        peer_ = -1;
-    }
+    std::string Drain() { return peer_.Drain(); }
+    void ClosePeer() { peer_.Close(); }
 
 private:
-    bool Receive(int flags) {
-        char chunk[4096];
-        const ssize_t n = ::recv(peer_, chunk, sizeof chunk, flags);
-        if (n <= 0) return false;
-        pending_.append(chunk, static_cast<size_t>(n));
-        return true;
-    }
-
-    int listener_ = -1, peer_ = -1;
+    int listener_ = -1;
+    Ruckmoor::Testing::LineSocket peer_;
     uint16_t port_ = 0;
-    std::string pending_;
 };
 
 }  // namespace Pairwell

@@ -1,5 +1,6 @@
 // Networked objects between a host and clients: spawn with state, replicated changes in order,
-// refused writes, player objects and ownership, instance handlers, late join.
+// refused writes, player objects and ownership, instance handlers, late join, instances sent as
+// changes from the last of their template.
 #include <gtest/gtest.h>
 
 #include "NetTestWorld.h"
@@ -175,6 +176,60 @@ TEST_F(ObjectsFixture, InstanceHandlersSupplyAndTakeBackTheClientsCopies) {
     EXPECT_EQ(handler.calls, (std::vector<std::string>{"instantiate owner 2 at x 1", "destroy pooled"}));
     EXPECT_FALSE(copy->gameObject().IsDestroyed()) << "the handler decides; it kept the object";
     EXPECT_EQ(SoldierOf(*copy).journal.back(), "despawn");
+}
+
+TEST_F(ObjectsFixture, InstancesOfATemplateCarryWhatDiffersFromTheLastOneSent) {
+    struct Case { const char* name; std::function<void(TestSoldier&)> prepare; bool sameFrameAsNext; };
+    const auto full = [](TestSoldier& s) {
+        s.myName = "Ann";
+        s.teamIndex = 1;
+        s.carrier = 7;
+        s.aim = Vec3(1, 2, 3);
+        s.scores.Add(4);
+        s.collects.Add({11, 0, Vec3(1, 0, 1)});
+    };
+    const Case cases[] = {
+        {"every field set", full, true},
+        {"one field differs, queued in the same frame", [&](TestSoldier& s) { full(s); s.teamIndex = 2; }, false},
+        {"back to the defaults", {}, false},
+        {"identical to the last", {}, false},
+        {"zeros and longer lists", [](TestSoldier& s) {
+             s.myName = "A name longer than twenty-nine bytes";
+             s.speed = 0;
+             s.dead = true;
+             s.aim = Vec3(0);
+             for (int i = 1; i <= 3; ++i) s.scores.Add(i);
+         }, false},
+    };
+    std::vector<NetworkObject*> sent;
+    std::vector<uint64_t> spawnBytes;
+    for (const auto& c : cases) {
+        sent.push_back(&SpawnSoldier([](NetworkObject& o) { o.Spawn(); }, c.prepare));
+        if (c.sameFrameAsNext) continue;
+        const uint64_t before = world.clientNet(0).received().bytes[static_cast<size_t>(MessageKind::SpawnInstance)];
+        ASSERT_TRUE(world.StepUntil([&] { return OnClient(0, sent.back()->NetworkObjectId()) && OnClient(1, sent.back()->NetworkObjectId()); }));
+        spawnBytes.push_back(world.clientNet(0).received().bytes[static_cast<size_t>(MessageKind::SpawnInstance)] - before);
+    }
+    for (size_t i = 0; i < sent.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const TestSoldier& server = SoldierOf(*sent[i]);
+        for (int client = 0; client < 2; ++client) {
+            const TestSoldier& copy = SoldierOf(*OnClient(client, sent[i]->NetworkObjectId()));
+            EXPECT_EQ(copy.myName.Value().str(), server.myName.Value().str());
+            EXPECT_EQ(copy.teamIndex.Value(), server.teamIndex.Value());
+            EXPECT_EQ(copy.carrier.Value(), server.carrier.Value());
+            EXPECT_EQ(copy.speed.Value(), server.speed.Value());
+            EXPECT_EQ(copy.dead.Value(), server.dead.Value());
+            EXPECT_EQ(copy.aim.Value(), server.aim.Value());
+            EXPECT_EQ(copy.scores.items(), server.scores.items());
+            EXPECT_EQ(copy.collects.items(), server.collects.items());
+            EXPECT_EQ(copy.journal.front(), server.journal.front()) << "the spawn hook saw the fields";
+        }
+    }
+    ASSERT_EQ(spawnBytes.size(), 4u);
+    // an identical instance costs its frame, names and pose and a few bytes of layout and mask
+    EXPECT_LE(spawnBytes[2], 24u);
+    EXPECT_LT(spawnBytes[2], spawnBytes[1]) << "fewer bytes than one with changed fields";
 }
 
 TEST_F(ObjectsFixture, AnObjectHeldBelowADestroyedOneStaysSpawnedWhereItWas) {

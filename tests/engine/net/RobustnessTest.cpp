@@ -6,6 +6,7 @@
 
 #include "NetTestWorld.h"
 #include "TestSoldier.h"
+#include "engine/net/InstanceState.h"
 #include "engine/net/TransformState.h"
 
 using namespace Engine;
@@ -22,6 +23,7 @@ std::vector<bool> DecodeAll(std::span<const uint8_t> bytes) {
     decode(LoadSceneMessage{});
     decode(SceneLoadedMessage{});
     decode(SpawnMessage{});
+    decode(SpawnInstanceMessage{});
     decode(DespawnMessage{});
     decode(OwnershipMessage{});
     decode(ValueMessage{});
@@ -29,6 +31,7 @@ std::vector<bool> DecodeAll(std::span<const uint8_t> bytes) {
     WireReader r(bytes);
     TransformState s;
     accepted.push_back(ReadTransformState(r, s));
+    accepted.push_back(DecodeInstanceFields(bytes, nullptr).has_value());
     ForEachMessage(bytes, [](MessageKind, std::span<const uint8_t>) {});
     return accepted;
 }
@@ -53,6 +56,17 @@ TEST(Robustness, TruncatedMessagesAreRefused) {
     ExpectEveryPrefixRefused(spawn);
     ExpectEveryPrefixRefused(DespawnMessage{5, true});
     ExpectEveryPrefixRefused(OwnershipMessage{5, 6});
+    // an instance's fields end its spawn: a cut there is found by their decoder
+    SpawnInstanceMessage instance{.id = 300, .templ = 77, .owner = 2, .pose = {Vec3(1, 0, 2), QuatFromYaw(90)}};
+    const InstanceFields fields{{2, 1}, {{1, 2}, {}, {5, 6, 7}}};
+    instance.state.bytes = EncodeInstanceFields(fields, nullptr);
+    const Bytes full = WireEncode(instance);
+    for (size_t n = 0; n < full.size(); ++n) {
+        SpawnInstanceMessage back;
+        const bool whole = DecodeMessage(std::span<const uint8_t>(full.data(), n), back) &&
+                           DecodeInstanceFields(back.state.bytes, nullptr);
+        EXPECT_FALSE(whole) << n << " of " << full.size();
+    }
 }
 
 TEST(Robustness, RandomBytesNeverCrashADecoder) {

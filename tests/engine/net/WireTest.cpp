@@ -1,9 +1,11 @@
-// Byte forms: fixed widths, little-endian, the fixed text's cut, transform states, list deltas.
+// Byte forms: fixed widths, little-endian, varints, the fixed text's cut, transform states and
+// spawn poses, an instance's fields against a baseline, message frames.
 #include <gtest/gtest.h>
 
 #include <optional>
 
 #include "engine/net/FixedText32.h"
+#include "engine/net/InstanceState.h"
 #include "engine/net/NetMessages.h"
 #include "engine/net/TransformState.h"
 
@@ -109,6 +111,40 @@ TEST(FixedText32, TheWireFormRefusesBadLengthsAndBrokenUtf8) {
     }
 }
 
+TEST(Wire, VarintsTakeTheShortestFormOnly) {
+    struct Case { uint64_t value; Bytes bytes; };
+    const Case forms[] = {
+        {0, {0}}, {127, {0x7F}}, {128, {0x80, 1}}, {300, {0xAC, 2}},
+        {UINT64_MAX, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 1}},
+    };
+    for (const auto& c : forms) {
+        SCOPED_TRACE(c.value);
+        uint64_t v = c.value, back = 0;
+        EXPECT_EQ(WireEncode(Varint(v)), c.bytes);
+        EXPECT_EQ(VarintSize(c.value), c.bytes.size());
+        WireReader r(c.bytes);
+        auto field = Varint(back);
+        EXPECT_TRUE(WireRead(r, field) && r.atEnd());
+        EXPECT_EQ(back, c.value);
+    }
+    struct Bad { const char* name; Bytes bytes; };
+    const Bad malformed[] = {
+        {"cut short", {0x80}},
+        {"a needless zero byte", {0x81, 0}},
+        {"beyond 64 bits", {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 2}},
+        {"eleven bytes", {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x81, 0}},
+        {"too large for its field", {0x80, 0x80, 0x80, 0x80, 0x10}},
+    };
+    for (const auto& c : malformed) {
+        SCOPED_TRACE(c.name);
+        uint32_t value = 0;
+        auto field = Varint(value);
+        WireReader r(c.bytes);
+        EXPECT_FALSE(WireRead(r, field));
+        EXPECT_FALSE(r.ok());
+    }
+}
+
 Bytes Encode(const TransformState& s) {
     Bytes bytes;
     WireWriter w(bytes);
@@ -179,6 +215,78 @@ TEST(TransformState, AScaleOfOneTravelsAsAFlagAndOthersAsFloats) {
     EXPECT_FALSE(DecodeWhole(both));
 }
 
+TEST(CompactPose, ASpawnPoseTakesTheCompactFormsWhereTheyHoldIt) {
+    struct Case { const char* name; Vec3 pos; Quat rot; size_t size; float tolerance; };
+    const Case cases[] = {
+        {"on the ground, turned", Vec3(12.34f, 0.5f, -5.67f), QuatFromYaw(123.4f), 1 + 6 + 2, 0.005f},
+        {"outside the quantised range", Vec3(5000.25f, 1, 0), QuatFromYaw(10), 1 + 12 + 2, 0},
+        {"tilted", Vec3(1, 2, 3), QuatFromEuler(Vec3(30, 40, 0)), 1 + 6 + 16, 0.005f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes bytes = WireEncode(CompactPose{c.pos, c.rot});
+        EXPECT_EQ(bytes.size(), c.size);
+        WireReader r(bytes);
+        CompactPose back;
+        ASSERT_TRUE(WireRead(r, back) && r.atEnd());
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(back.position[i], c.pos[i], c.tolerance);
+        EXPECT_GT(std::fabs(glm::dot(back.rotation, c.rot)), 0.99999f);
+    }
+    struct Bad { const char* name; Bytes bytes; };
+    const Bad malformed[] = {
+        {"an unknown form bit", {4, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"a position that is no number", Bytes{CompactPose::FullPosition, 0, 0, 0xC0, 0x7F, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"a rotation of no length", [] {
+             Bytes b{CompactPose::FullRotation, 0, 0, 0, 0, 0, 0};
+             b.resize(b.size() + 16, 0);
+             return b;
+         }()},
+        {"cut short", {0, 1, 2, 3, 4, 5, 6, 7}},
+    };
+    for (const auto& c : malformed) {
+        SCOPED_TRACE(c.name);
+        WireReader r(c.bytes);
+        CompactPose back;
+        EXPECT_FALSE(WireRead(r, back));
+    }
+}
+
+TEST(InstanceFields, OnlyFieldsThatDifferFromTheBaselineTravel) {
+    // two components of 2 and 1 fields; trailing zeros stay home
+    const InstanceFields first{{2, 1}, {{1, 0, 0, 0}, Bytes(8, 0), {5, 6}}};
+    const Bytes whole = EncodeInstanceFields(first, nullptr);
+    EXPECT_EQ(whole, (Bytes{2, 2, 1, 0b111, 1, 1, 0, 2, 5, 6}));
+    const auto sent = DecodeInstanceFields(whole, nullptr);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->fields, (std::vector<Bytes>{{1}, {}, {5, 6}}));
+
+    InstanceFields second = first;
+    second.fields[1] = {9, 0, 0, 0, 0, 0, 0, 0};
+    const Bytes change = EncodeInstanceFields(second, &first);
+    EXPECT_EQ(change, (Bytes{2, 2, 1, 0b010, 1, 9}));
+    const auto back = DecodeInstanceFields(change, &*sent);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->fields, (std::vector<Bytes>{{1}, {9}, {5, 6}}));
+    EXPECT_EQ(EncodeInstanceFields(first, &first), (Bytes{2, 2, 1, 0})) << "an identical instance";
+
+    const InstanceFields otherLayout{{3}, {{1}, {2}, {3}}};
+    EXPECT_EQ(EncodeInstanceFields(otherLayout, &first).size(), 1u + 1 + 1 + 3 * 2) << "another layout sends every field";
+
+    struct Bad { const char* name; Bytes bytes; const InstanceFields* baseline; };
+    const Bad malformed[] = {
+        {"a field left out without a baseline", {2, 2, 1, 0b011, 1, 1, 0}, nullptr},
+        {"a field left out against another layout", {1, 3, 0b011, 1, 1, 0}, &*sent},
+        {"a mask bit beyond the last field", {2, 2, 1, 0b1111, 1, 1, 0, 2, 5, 6, 0}, nullptr},
+        {"a length past the end", {2, 2, 1, 0b100, 3, 5, 6}, &*sent},
+        {"bytes left over", {2, 2, 1, 0, 7}, &*sent},
+        {"a layout cut short", {2, 2}, nullptr},
+    };
+    for (const auto& c : malformed) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(DecodeInstanceFields(c.bytes, c.baseline));
+    }
+}
+
 TEST(Messages, FramesSplitAndBrokenFramesStop) {
     Bytes batch;
     ASSERT_TRUE(AppendMessage(batch, MessageKind::Welcome, WelcomeMessage{7}));
@@ -201,7 +309,7 @@ TEST(Messages, FramesSplitAndBrokenFramesStop) {
     Bytes many;
     for (int i = 0; i < 100; ++i) AppendMessage(many, MessageKind::Welcome, WelcomeMessage{static_cast<uint64_t>(i)});
     const auto packets = SplitBatch(many, 64);
-    EXPECT_EQ(packets.size(), 20u);  // 11 bytes a message, 5 fit in 64
+    EXPECT_EQ(packets.size(), 17u);  // 10 bytes a message, 6 fit in 64
     int count = 0;
     for (auto p : packets) {
         EXPECT_LE(p.size(), 64u);

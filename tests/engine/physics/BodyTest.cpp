@@ -53,6 +53,45 @@ TEST_F(BodyTest, OwnCollidersTriggersAndOtherLayersSettings) {
     EXPECT_NEAR(soldier.position().z, 10.0f, 1e-4f);
 }
 
+TEST_F(BodyTest, AMoveCarriesEveryColliderOfItsBodyWhicheverCameFirst) {
+    // the colliders before the body, one of them on a child: a move carries both, seen at once
+    auto& crate = device.CreateObject("Crate");
+    crate.AddComponent<BoxCollider>().size = Vec3(1);
+    auto& handle = device.CreateObject("Handle", &crate);
+    handle.transform().SetLocalPosition(Vec3(0, 0, 2));
+    handle.AddComponent<SphereCollider>().radius = 0.25f;
+    auto& body = crate.AddComponent<Rigidbody>();
+    // a child with a body of its own moves with that body, and with the crate's once it is gone
+    auto& lid = device.CreateObject("Lid", &crate);
+    lid.transform().SetLocalPosition(Vec3(0, 0, -2));
+    lid.AddComponent<SphereCollider>().radius = 0.25f;
+    auto& lidBody = lid.AddComponent<Rigidbody>();
+    Frames(1);
+    const auto namesAt = [&](Vec3 at) {
+        std::vector<std::string> names;
+        for (Collider* c : world.OverlapSphere(at, 0.1f)) names.push_back(c->gameObject().name());
+        return names;
+    };
+    body.MovePosition(Vec3(10, 0, 0));
+    EXPECT_EQ(namesAt(Vec3(10, 0, 0)), std::vector<std::string>{"Crate"});
+    EXPECT_EQ(namesAt(Vec3(10, 0, 2)), std::vector<std::string>{"Handle"});
+    EXPECT_TRUE(namesAt(Vec3(0, 0, 2)).empty());
+
+    device.Destroy(lidBody);
+    Frames(2);  // gone at the end of the first frame, the lid is the crate's from the next step
+    body.MovePosition(Vec3(20, 0, 0));
+    EXPECT_EQ(namesAt(Vec3(20, 0, -2)), std::vector<std::string>{"Lid"});
+    EXPECT_TRUE(namesAt(Vec3(10, 0, -2)).empty());
+
+    // a body enabled again takes its colliders back at once
+    body.SetEnabled(false);
+    Frames(1);
+    body.SetEnabled(true);
+    body.MovePosition(Vec3(30, 0, 0));
+    EXPECT_EQ(namesAt(Vec3(30, 0, 2)), std::vector<std::string>{"Handle"});
+    EXPECT_EQ(namesAt(Vec3(30, 0, -2)), std::vector<std::string>{"Lid"});
+}
+
 TEST_F(BodyTest, TeleportedKinematicBodyIsSeenAtItsNewPlace) {
     auto& soldier = Character("Soldier", Vec3(0, 0, 0));
     Frames(1);
