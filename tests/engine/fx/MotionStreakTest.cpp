@@ -2,21 +2,13 @@
 
 #include <glm/geometric.hpp>
 
-#include "engine/core/Device.h"
+#include "FxFixture.h"
 #include "engine/fx/MotionStreak.h"
 
 using namespace Engine;
 
 namespace {
-struct Streaks : ::testing::Test {
-    Device device{DeviceConfig{.manualRealTime = true, .stderrLevel = std::nullopt}};
-    Device::Scope scope{device};
-    std::vector<Billboard> Drawn(const MotionStreak& s) {
-        std::vector<Billboard> out;
-        s.CollectBillboards(out);
-        return out;
-    }
-};
+using Streaks = Testing::FxFixture;
 }  // namespace
 
 TEST_F(Streaks, GrowsBehindItsObjectUpToItsLengthAndRestartsAfterALeap) {

@@ -4,26 +4,19 @@
 
 #include <glm/geometric.hpp>
 
-#include "engine/core/Device.h"
+#include "FxFixture.h"
 #include "engine/fx/ParticleSystem.h"
 
 using namespace Engine;
 
 namespace {
-struct Particles : ::testing::Test {
-    Device device{DeviceConfig{.manualRealTime = true, .stderrLevel = std::nullopt}};
-    Device::Scope scope{device};
+struct Particles : Testing::FxFixture {
     ParticleSystem& Make(bool play) {
         auto& obj = device.CreateObject("Explosion");
         auto& p = obj.AddComponent<ParticleSystem>();
         p.playOnAwake = false;
         if (play) p.Play();
         return p;
-    }
-    std::vector<Billboard> Drawn(const ParticleSystem& p) {
-        std::vector<Billboard> out;
-        p.CollectBillboards(out);
-        return out;
     }
 };
 }  // namespace
