@@ -61,8 +61,9 @@ inline constexpr ParticleTuning kEffectParticles[] = {
     // effect         system    dur    life  speed size  colour                       rate burst grav   radius max tinted look
     {"MuzzleFlash", "Flash",  0.05f, 0.08f, 3.0f, 0.55f, {1.0f, 0.92f, 0.55f, 0.95f}, 0,  10, 0,     0.05f, 16, false, kFlashLook},
     {"MuzzleFlash", "Smoke",  0.10f, 0.50f, 0.9f, 0.30f, {0.75f, 0.75f, 0.72f, 0.3f}, 30, 2,  -0.05f, 0.05f, 8,  false, kSmokeLook},
-    {"HitSparks",   "Sparks", 0.05f, 0.35f, 7.0f, 0.10f, {1.0f, 0.72f, 0.25f, 1.0f},  0,  16, 1.2f,  0.05f, 24, false, kSparkLook},
-    {"HitSparks",   "Dust",   0.10f, 0.55f, 1.2f, 0.35f, {0.62f, 0.57f, 0.5f, 0.45f}, 20, 3,  -0.05f, 0.1f,  8,  false, kDustLook},
+    {"HitSparks",   "Flash",  0.05f, 0.10f, 0.0f, 0.70f, {1.0f, 0.85f, 0.5f, 0.9f},   0,  1,  0,     0.0f,  2,  false, kFlashLook},
+    {"HitSparks",   "Sparks", 0.05f, 0.35f, 7.0f, 0.14f, {1.0f, 0.72f, 0.25f, 1.0f},  0,  16, 1.2f,  0.05f, 24, false, kSparkLook},
+    {"HitSparks",   "Dust",   0.10f, 0.55f, 1.2f, 0.40f, {0.62f, 0.57f, 0.5f, 0.55f}, 20, 3,  -0.05f, 0.1f,  8,  false, kDustLook},
     {"Explosion",   "Fire",   0.30f, 0.60f, 6.0f, 0.90f, {1.0f, 0.55f, 0.15f, 0.9f},  30, 40, -0.1f,  0.4f,  80, true,  kFireLook},
     {"Explosion",   "Sparks", 0.20f, 0.80f, 10.f, 0.14f, {1.0f, 0.85f, 0.4f, 1.0f},   24, 24, 1.5f,  0.2f,  48, true,  kSparkLook},
     {"Explosion",   "Smoke",  0.60f, 1.40f, 2.5f, 1.20f, {0.3f, 0.3f, 0.3f, 0.55f},   8,  14, -0.15f, 0.5f,  40, false, kSmokeLook},
