@@ -11,6 +11,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "HudCues.h"
 #include "MatchReport.h"
 #include "RunLoop.h"
 #include "engine/app/Presentation.h"
@@ -179,7 +180,7 @@ int main(int argc, char** argv) {
     uint64_t seed = (static_cast<uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}();
     std::string prefsPath, configPath, logLevel = "info";
     std::string assets = RUCKMOOR_DEFAULT_ASSETS;
-    std::string screenshot, inputScript;
+    std::string screenshot, inputScript, screenshotWhen, gameOverAction;
     int width = 1280, height = 720;
     bool gles = false;
     bool debugOverlay = false;
@@ -233,6 +234,13 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"on", "off"}));
     app.add_flag("--exit-on-game-over", match.exitOnGameOver, "Stop once the session has ended after a game over");
     app.add_option("--screenshot", screenshot, "Write the last frame of a windowed run as PNG (with --frames or --seconds)");
+    app.add_option("--screenshot-when", screenshotWhen,
+                   "Write --screenshot once the HUD has shown this screen for half a second: death, game-over or "
+                   "game-over-menu")
+        ->check(CLI::IsMember({"death", "game-over", "game-over-menu"}));
+    app.add_option("--game-over-action", gameOverAction,
+                   "Press a button of the game-over menu whenever it shows: play-again or main-menu")
+        ->check(CLI::IsMember({"play-again", "main-menu"}));
     app.add_option("--width", width, "Window width, or the screen width of a headless run")->check(CLI::Range(64, 8192));
     app.add_option("--height", height, "Window height, or the screen height of a headless run")->check(CLI::Range(64, 8192));
     app.add_flag("--gles", gles, "Render through an OpenGL ES 3.0 context, as phones do (setting render.gles)");
@@ -257,8 +265,16 @@ int main(int argc, char** argv) {
     device.settings.LoadFile(configFile);
     if (debugOverlay) device.settings.Set(Ruckmoor::DebugGui::kOverlaySetting, true);
 
-    if (!screenshot.empty() && (headless || (frames == 0 && seconds == 0))) {
-        device.log.Error("--screenshot needs a window and --frames N or --seconds S");
+    Ruckmoor::HudCues cues;
+    cues.screenshotWhen = Ruckmoor::ParseHudScreenName(screenshotWhen);
+    cues.screenshot = screenshot;
+    cues.gameOverAction = Ruckmoor::ParseGameOverChoice(gameOverAction);
+    if (cues.screenshotWhen && screenshot.empty()) {
+        device.log.Error("--screenshot-when needs --screenshot FILE");
+        return 2;
+    }
+    if (!screenshot.empty() && (headless || (frames == 0 && seconds == 0 && !cues.screenshotWhen))) {
+        device.log.Error("--screenshot needs a window and --frames N, --seconds S or --screenshot-when");
         return 2;
     }
     std::optional<Ruckmoor::InputScript> script;
@@ -303,6 +319,7 @@ int main(int argc, char** argv) {
     limits.beforeFrame = [&](uint64_t framesRun) {
         if (framesRun == 2) BeginPlay(device, match, onlinePending);
         if (onlinePending) PressOnlineWhenSettled(device, onlinePending);
+        cues.BeforeFrame(device, presentation);
         if (!match.report.empty()) Ruckmoor::ObserveMatchForReport(device);
         if (match.exitOnGameOver && SessionEndedAfterGameOver(device)) {
             device.log.Info("The match is over and its session has ended: stopping");
@@ -311,8 +328,9 @@ int main(int argc, char** argv) {
     };
     const uint64_t ran = presentation.windowed()
                              ? Ruckmoor::RunWindowed(device, limits, presentation,
-                                                     screenshot.empty() ? std::nullopt
-                                                                        : std::optional<std::filesystem::path>(screenshot))
+                                                     screenshot.empty() || cues.screenshotWhen
+                                                         ? std::nullopt
+                                                         : std::optional<std::filesystem::path>(screenshot))
                              : Ruckmoor::RunHeadless(device, limits);
     device.log.Info("Stopped after " + std::to_string(ran) + " frames");
     // how the session began: a menu press counts as the mode of its button
@@ -323,5 +341,9 @@ int main(int argc, char** argv) {
                              : !match.join.empty()  ? "Join"
                                                     : "Menu";
     if (!match.report.empty() && !Ruckmoor::WriteMatchReport(device, mode, match.report)) return 1;
+    if (!cues.screenshotTaken()) {
+        device.log.Error("--screenshot-when " + screenshotWhen + ": the HUD never showed that screen; no screenshot");
+        return 1;
+    }
     return presentation.screenshotOk() ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 #include "engine/ui/UiRenderer.h"
 
 #include "engine/core/Device.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -19,7 +20,9 @@ ImDrawData* PaintUiFrame(Device& device, GuiFrame& frame, const std::function<vo
     const bool paint = retained == RetainedUi::Paint;
     for (Canvas* canvas : CanvasRegistry::Of(device).InDrawingOrder()) {
         canvas->UpdateLayout();
-        if (!paint) continue;
+        // a canvas in the world is an object of the scene: its camera's culling mask applies
+        const Camera* camera = canvas->eventCamera();
+        if (!paint || (camera && !camera->DrawsLayer(canvas->gameObject().layer()))) continue;
         painter.BeginCanvas(*canvas);
         for (const Graphic* g : canvas->GraphicsInOrder())
             device.Guarded("UI paint", &g->gameObject(), [&] { g->Paint(painter); });

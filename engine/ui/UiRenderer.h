@@ -1,6 +1,7 @@
 #pragma once
-// One frame of the device's 2D layer: the retained UI of every canvas in drawing order, the
-// open drop-down list above it, then the immediate GUI of every registered overlay drawer.
+// One frame of the device's 2D layer: the retained UI of every canvas in drawing order (a canvas
+// in the world only where its camera draws its layer), the open drop-down list above it, then the
+// immediate GUI of every registered overlay drawer.
 #include <functional>
 
 #include "engine/render/Texture.h"

@@ -13,6 +13,7 @@
 #include "engine/ui/Text.h"
 #include "game/combat/SoldierStates.h"
 #include "game/core/GameManager.h"
+#include "game/ui/PlayerNameText.h"
 
 namespace Ruckmoor {
 
@@ -104,12 +105,12 @@ Engine::Routine Player::SetSyncVariables() {
         Engine::LogWarning("Player " + myName.Value().str() + ": team " + std::to_string(team) + " has no material",
                            gameObject().name());
     }
-    if (Engine::Text* text = label.Get()) text->text = myName.Value().str();
+    if (Engine::Text* text = label.Get()) ShowPlayerName(*text, myName.Value().str());
     if (!IsLocalPlayer()) co_return;
     if (Engine::Text* text = label.Get()) text->SetEnabled(false);  // a player does not see its own label
     // the name is written after the spawn, so the HUD learns it here rather than at the binding
     if (match && match->localPlayer.Get() == this)
-        if (Engine::Text* hud = match->hudText.Get()) hud->text = myName.Value().str();
+        if (Engine::Text* hud = match->hudText.Get()) ShowPlayerName(*hud, myName.Value().str());
 }
 
 void Player::OnStartLocalPlayer() {
@@ -121,7 +122,7 @@ void Player::OnStartLocalPlayer() {
     if (match->localPlayer) return;
     healthSlider = match->Slider22;
     OnHealthChange(health, health);  // the HUD bar shows this character from the start
-    if (Engine::Text* hud = match->hudText.Get()) hud->text = myName.Value().str();
+    if (Engine::Text* hud = match->hudText.Get()) ShowPlayerName(*hud, myName.Value().str());
     if (Engine::Slider* overhead = HideHud.Get()) overhead->SetValue(0);
     match->localPlayer = this;
     if (Engine::Text* text = label.Get()) text->text.clear();

@@ -16,6 +16,7 @@
 #include "game/combat/SoldierStates.h"
 #include "game/core/GameManager.h"
 #include "game/core/SessionFlags.h"
+#include "game/ui/PlayerNameText.h"
 #include "game/ui/UIGame.h"
 
 namespace Ruckmoor {
@@ -60,7 +61,7 @@ void PlayerBot::TakeTheField() {
         if (Engine::NavMeshAgent* nav = agent.Get()) nav->Warp(targetPoint);
     }
     const std::string name = DrawBotName(device().random);
-    if (Engine::Text* text = label.Get()) text->text = name;
+    if (Engine::Text* text = label.Get()) ShowPlayerName(*text, name);
     myName = Engine::FixedText32(name);
     StartRoutine(DetectPlayers());
 }

@@ -22,6 +22,7 @@
 #include "game/content/EffectTemplates.h"
 #include "game/content/ModelParts.h"
 #include "game/content/WeaponModels.h"
+#include "game/ui/WorldHudLayer.h"
 
 namespace Ruckmoor {
 
@@ -100,6 +101,7 @@ void AddOverhead(Engine::SceneObject& root, Player& player) {
     namespace UI = Engine::UiFactory;
     auto& canvas = UI::CreateWorldCanvas(root, "Overhead", {200, 64}, T::overheadScale);
     canvas.transform().SetLocalPosition({0, T::overheadHeight, 0});
+    canvas.gameObject().SetLayer(kWorldHudLayer);  // hidden with the rest of the world's HUD while dead
     auto& billboard = canvas.gameObject().AddComponent<UIBillboard>();  // faces the camera, same size at any range
     billboard.scaleWithDistance = true;
     billboard.scaleMultiplier = T::overheadScalePer100;

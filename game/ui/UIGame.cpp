@@ -14,11 +14,13 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/combat/Player.h"
+#include "game/content/AimIndicatorTemplate.h"
 #include "game/core/GameManager.h"
 #include "game/core/NetworkManagerCustom.h"
 #include "game/core/PrefsKeys.h"
 #include "game/core/Team.h"
 #include "game/presentation/AudioManager.h"
+#include "game/ui/PlayerNameText.h"
 #include "game/ui/RankTable.h"
 #include "game/ui/StoredValues.h"
 #include "game/ui/UIJoystick.h"
@@ -72,8 +74,21 @@ Engine::Routine UIGame::RunStart() {
         const GameManager* match = GameManager::GetInstance();
         return match && match->localPlayer.Get() != nullptr;
     }};
+    AttachAimIndicator(*GameManager::GetInstance()->localPlayer.Get());
     GetSensitivity();
     AudioManager::PlayMusic(1);
+}
+
+void UIGame::AttachAimIndicator(const Player& local) {
+    if (!aimIndicator) return;
+    if (!local.shotPos) {
+        Engine::LogWarning("UIGame: the local player has no shot position to hang the aim indicator on", gameObject().name());
+        return;
+    }
+    Engine::SceneObject& marker =
+        device().Instantiate(*aimIndicator, local.shotPos->position(), local.shotPos->rotation(), &local.shotPos->gameObject());
+    marker.transform().SetLocalPosition({0, 0, AimIndicatorTuning::reach});
+    marker.transform().SetLocalRotation(Engine::QuatIdentity());
 }
 
 void UIGame::ShowTeamColors() {
@@ -132,9 +147,9 @@ void UIGame::ToggleControls(bool state) {
 
 void UIGame::SetDeathText(const std::string& playerName, const Team& team) {
     ToggleControls(false);
-    SetActive(deathPanel, true);
+    ShowDeathScreen(true);
     // the name is the player's own text: escaped, so markup in it cannot hide or recolour the rest
-    SetText(deathText, "KILLED BY\n<color=#" + TeamColor(team) + ">" + Engine::EscapeRichText(playerName) + "</color>");
+    SetText(deathText, "KILLED BY\n<color=#" + TeamColor(team) + ">" + PlayerNameMarkup(playerName) + "</color>");
 }
 
 void UIGame::SetSpawnDelay(float seconds) {
@@ -150,20 +165,28 @@ void UIGame::DisableDeath() {
     SetText(deathText, "");
     SetText(spawnDelayText, "");
     shownSpawnDelay_ = -1;
-    SetActive(deathPanel, false);
+    ShowDeathScreen(false);
 }
 
 void UIGame::SetGameOverText(const Team& team) {
     ToggleControls(false);
-    SetText(gameOverText, "TEAM <color=#" + TeamColor(team) + ">" + Engine::EscapeRichText(team.name) + "</color> WINS!");
+    ShowDeathScreen(false);  // a countdown that will not end is no longer shown
+    const std::string winner = "TEAM <color=#" + TeamColor(team) + ">" + Engine::EscapeRichText(team.name) + "</color> WINS!";
+    SetText(gameOverText, winner);
+    SetText(gameOverMenuText, winner);  // the menu that replaces the text still says who won
     FlushCareerScore();
 }
 
 void UIGame::ShowGameOver() {
     if (Engine::Text* text = gameOverText.Get()) text->gameObject().SetActive(false);
-    SetActive(deathPanel, false);
+    ShowDeathScreen(false);
     SetActive(gameQuitMenu, false);
     SetActive(gameOverMenu, true);
+}
+
+void UIGame::ShowDeathScreen(bool shown) {
+    SetActive(deathPanel, shown);
+    SetActive(playerPanel, !shown);
 }
 
 void UIGame::GameQuitMenu() { SetActive(gameQuitMenu, true); }
@@ -208,6 +231,17 @@ int UIGame::KillCount() const {
 bool UIGame::GameOverMenuShown() const {
     const Engine::SceneObject* menu = gameOverMenu.Get();
     return menu && menu->activeInHierarchy();
+}
+
+HudScreen UIGame::ShownScreen() const {
+    const auto shows = [](const Engine::Handle<Engine::Text>& text) {
+        const Engine::Text* t = text.Get();
+        return t && !t->text.empty() && t->gameObject().activeInHierarchy();
+    };
+    if (GameOverMenuShown()) return HudScreen::GameOverMenu;
+    if (shows(gameOverText)) return HudScreen::GameOver;
+    if (shows(deathText)) return HudScreen::Death;
+    return HudScreen::Playing;
 }
 
 }  // namespace Ruckmoor

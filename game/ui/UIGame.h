@@ -24,8 +24,12 @@ class Text;
 
 namespace Ruckmoor {
 
+class Player;
 class UIJoystick;
 struct Team;
+
+/// What the HUD shows over the match, the latest of the match's course first.
+enum class HudScreen { Playing, Death, GameOver, GameOverMenu };
 
 class UIGame : public Engine::Component {
 public:
@@ -48,10 +52,15 @@ public:
     Engine::Handle<Engine::SceneObject> gameQuitMenu;
     /// Shown behind the death texts while the local player is dead (optional).
     Engine::Handle<Engine::SceneObject> deathPanel;
+    /// The local player's name and health bar, hidden while the death screen shows: the dead
+    /// are already healed for their return (optional).
+    Engine::Handle<Engine::SceneObject> playerPanel;
     /// Tinted with the colour of the team of the same index at the start (optional).
     std::vector<Engine::Handle<Engine::Image>> teamColorImages;
     /// Shows the name of the team of the same index (optional).
     std::vector<Engine::Handle<Engine::Text>> teamNames;
+    /// The game-over menu's own line naming the winner, as gameOverText does (optional).
+    Engine::Handle<Engine::Text> gameOverMenuText;
 
     // The career score ("RankKills") is read at the start and written back when the match ends
     // (game over, leaving, the scene's end), not once per kill.
@@ -89,6 +98,7 @@ public:
     /// The number killCounter[0] shows (0 when it shows none).
     int KillCount() const;
     bool GameOverMenuShown() const;
+    HudScreen ShownScreen() const;
 
     void Awake() override;
     void Start() override;
@@ -96,7 +106,11 @@ public:
 
 private:
     Engine::Routine RunStart();
+    /// Hangs the aim indicator ahead of the local player's muzzle.
+    void AttachAimIndicator(const Player& local);
     void ShowTeamColors();
+    /// The death veil in place of the player's own panel, or back.
+    void ShowDeathScreen(bool shown);
     void FlushCareerScore();
 
     int careerScore = 0;

@@ -14,7 +14,6 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/LinkOpener.h"
 #include "engine/ui/RateUsDialog.h"
-#include "engine/ui/RichText.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
@@ -25,6 +24,7 @@
 #include "game/ui/DebugGui.h"
 #include "game/ui/MenuDefaults.h"
 #include "game/ui/MenuRecord.h"
+#include "game/ui/PlayerNameText.h"
 #include "game/ui/RankTable.h"
 #include "game/ui/RecordingManager.h"
 #include "game/ui/StoredValues.h"
@@ -107,7 +107,7 @@ void UIMain::FillWidgets() {
 
 void UIMain::ShowPlayerName() {
     if (Engine::Text* label = playerNameText.Get())
-        label->text = Engine::EscapeRichText(device().prefs.GetString(PrefsKeys::playerName));
+        Ruckmoor::ShowPlayerName(*label, device().prefs.GetString(PrefsKeys::playerName));
 }
 
 void UIMain::SetRankImage(int kills) {

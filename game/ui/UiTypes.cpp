@@ -3,12 +3,14 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/SceneFile.h"
 #include "engine/core/Template.h"
+#include "engine/physics/Layers.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "game/content/AimIndicatorTemplate.h"
 #include "game/ui/DebugGui.h"
 #include "game/ui/DesktopInput.h"
 #include "game/ui/GUILabelFromText.h"
@@ -16,6 +18,7 @@
 #include "game/ui/UIJoystick.h"
 #include "game/ui/UIMain.h"
 #include "game/ui/UiBindings.h"
+#include "game/ui/WorldHudLayer.h"
 
 namespace Ruckmoor {
 
@@ -25,7 +28,7 @@ namespace {
 //  "rankImages": [sprite names], "killCounter": [paths], "MainRankImage": path, "RankingMenu": path,
 //  "GlobalScore": path, "aimIndicator": template, "deathText": path, "spawnDelayText": path,
 //  "JoystickFeel": path, "gameOverText": path, "gameOverMenu": path, "gameQuitMenu": path,
-//  "deathPanel": path, "teamColorImages": [paths], "teamNames": [paths],
+//  "deathPanel": path, "playerPanel": path, "teamColorImages": [paths], "teamNames": [paths], "gameOverMenuText": path,
 //  "onClick": {"GameQuitMenu" | "CancelQuitMenu" | "Restart" | "Quit": path or [paths]}}
 void LoadHud(Engine::SceneObject& obj, const nlohmann::json& j, Engine::SceneLoadContext& ctx) {
     auto& hud = obj.AddComponent<UIGame>();
@@ -49,8 +52,10 @@ void LoadHud(Engine::SceneObject& obj, const nlohmann::json& j, Engine::SceneLoa
     Engine::ReadReference(j, "gameOverMenu", ctx, hud.gameOverMenu);
     Engine::ReadReference(j, "gameQuitMenu", ctx, hud.gameQuitMenu);
     Engine::ReadReference(j, "deathPanel", ctx, hud.deathPanel);
+    Engine::ReadReference(j, "playerPanel", ctx, hud.playerPanel);
     Engine::ReadReferences(j, "teamColorImages", ctx, hud.teamColorImages);
     Engine::ReadReferences(j, "teamNames", ctx, hud.teamNames);
+    Engine::ReadReference(j, "gameOverMenuText", ctx, hud.gameOverMenuText);
     BindClicks<UIGame>(j, ctx, hud,
                        {{"GameQuitMenu", &UIGame::GameQuitMenu},
                         {"CancelQuitMenu", &UIGame::CancelQuitMenu},
@@ -114,6 +119,8 @@ std::vector<Engine::SpritePtr> ReadSprites(const nlohmann::json& j, std::string_
 }
 
 void RegisterUiTypes() {
+    Engine::Layers::SetName(kWorldHudLayer, kWorldHudLayerName);
+    Engine::TemplateRegistry::Register(AimIndicatorTemplate());
     UIJoystick::RegisterComponent();
     DesktopInput::RegisterComponent();
     DebugGui::RegisterComponent();

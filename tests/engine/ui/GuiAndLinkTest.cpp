@@ -2,6 +2,7 @@
 
 #include "UiFixture.h"
 #include "engine/core/Log.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/Gui.h"
 #include "engine/ui/GuiFrame.h"
 #include "engine/ui/LinkOpener.h"
@@ -57,6 +58,28 @@ TEST_F(UiFixture, ImmediateGuiDrawsHeadlessAndMeasuresWithPadding) {
     overlay.SetEnabled(false);
     PaintUiFrame(device, frame, nullptr);
     EXPECT_TRUE(GuiRegistry::Of(device).lastFrame.empty());
+}
+
+TEST_F(UiFixture, ACanvasInTheWorldIsPaintedOnlyWhereItsCameraDrawsItsLayer) {
+    auto& camObj = device.CreateObject("Main Camera");
+    camObj.transform().SetPosition(Vec3(0, 0, -10));
+    Camera& cam = camObj.AddComponent<Camera>();
+    auto& soldier = device.CreateObject("Soldier");
+    Canvas& overhead = UiFactory::CreateWorldCanvas(soldier, "Overhead", Vec2(200, 100), 0.01f);
+    overhead.gameObject().SetLayer(12);
+    UiFactory::CreateImage(overhead.gameObject(), "Bar", UiLayout::Stretch(), glm::vec4(1));
+    UiFactory::CreateImage(root(), "ScreenPanel", UiLayout::Stretch(), glm::vec4(1));
+    root().SetLayer(12);  // a screen overlay has no camera: it is always painted
+    GuiFrame frame;
+    UiFrameStats stats;
+    PaintUiFrame(device, frame, nullptr, &stats);
+    EXPECT_EQ(stats.shapes, 2u);
+    cam.cullingMask &= ~(1u << 12);
+    PaintUiFrame(device, frame, nullptr, &stats);
+    EXPECT_EQ(stats.shapes, 1u) << "only the screen panel";
+    cam.cullingMask |= 1u << 12;
+    PaintUiFrame(device, frame, nullptr, &stats);
+    EXPECT_EQ(stats.shapes, 2u);
 }
 
 TEST_F(UiFixture, AFrameWithoutRetainedPaintStillLaysOutAndRunsTheOverlays) {

@@ -64,10 +64,11 @@ TEST(HudScreens, TheDeathCountdownAndTheGameOverMenuOnScreen) {
         hud.SetSpawnDelay(2.4f);
         const Engine::Testing::PngImage death = screenshot("death.png");
         ASSERT_EQ(death.w, 1280) << display.how();
-        // the countdown "3" in yellow at the middle, under "RESPAWN IN"; the sticks hidden
+        // the countdown "3" in yellow after "RESPAWN IN", below the middle where the killer
+        // camera leaves the killer standing; the sticks hidden
         bool yellow = false;
-        for (int x = 610; x < 670 && !yellow; ++x) {
-            const glm::ivec3 p = death.Pixel(x, 430);
+        for (int x = 676; x < 730 && !yellow; ++x) {
+            const glm::ivec3 p = death.Pixel(x, 530);
             yellow = p.x > 180 && p.y > 150 && p.z < 120;
         }
         EXPECT_TRUE(yellow) << "the countdown digit";

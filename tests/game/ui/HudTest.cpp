@@ -140,6 +140,7 @@ TEST_F(HudMatch, DeathTextNamesTheKillerInTeamColourAndTheCountdownRoundsUp) {
     EXPECT_EQ(TextOf(hud().deathText), "KILLED BY\n<color=#C8372D>Bob</color>");
     EXPECT_FALSE(SticksShown(hud()));
     EXPECT_TRUE(hud().deathPanel->activeSelf());
+    EXPECT_FALSE(hud().playerPanel->activeSelf()) << "no bar of the health the player comes back with";
     struct Case {
         float seconds;
         const char* shown;
@@ -153,6 +154,7 @@ TEST_F(HudMatch, DeathTextNamesTheKillerInTeamColourAndTheCountdownRoundsUp) {
     EXPECT_EQ(TextOf(hud().spawnDelayText), "");
     EXPECT_TRUE(SticksShown(hud()));
     EXPECT_FALSE(hud().deathPanel->activeSelf());
+    EXPECT_TRUE(hud().playerPanel->activeSelf());
 }
 
 TEST_F(HudMatch, NamesWithMarkupAreShownAsWrittenAndCannotHideTheRest) {
@@ -168,13 +170,25 @@ TEST_F(HudMatch, NamesWithMarkupAreShownAsWrittenAndCannotHideTheRest) {
 
 TEST_F(HudMatch, GameOverShowsTheWinnerThenTheMenuInItsPlace) {
     Start(std::nullopt);
+    EXPECT_EQ(hud().ShownScreen(), HudScreen::Playing);
+    GameTestWorld::On(d, [&] {
+        hud().SetDeathText("Bob", TeamOf(d, 1));
+        hud().SetSpawnDelay(2);
+    });
+    EXPECT_EQ(hud().ShownScreen(), HudScreen::Death);
     GameTestWorld::On(d, [&] { hud().SetGameOverText(TeamOf(d, 1)); });
     EXPECT_EQ(TextOf(hud().gameOverText), "TEAM <color=#2F6FD0>Blue</color> WINS!");
+    EXPECT_FALSE(hud().deathPanel->activeSelf()) << "an end while dead leaves no countdown standing";
+    EXPECT_TRUE(hud().playerPanel->activeSelf());
+    EXPECT_EQ(hud().ShownScreen(), HudScreen::GameOver);
     EXPECT_FALSE(SticksShown(hud()));
     EXPECT_FALSE(hud().GameOverMenuShown());
     GameTestWorld::On(d, [&] { hud().ShowGameOver(); });
     EXPECT_FALSE(hud().gameOverText->gameObject().activeSelf());
     EXPECT_TRUE(hud().GameOverMenuShown());
+    EXPECT_EQ(hud().ShownScreen(), HudScreen::GameOverMenu);
+    EXPECT_EQ(TextOf(hud().gameOverMenuText), TextOf(hud().gameOverText)) << "the menu still says who won";
+    EXPECT_TRUE(hud().gameOverMenuText->gameObject().activeInHierarchy());
 }
 
 TEST_F(HudMatch, ThePauseButtonOpensTheQuitMenuWhoseSliderStoresTheSensitivity) {
