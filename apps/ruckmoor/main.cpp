@@ -66,6 +66,7 @@ const CLI::Validator kPlayerName(
 
 /// Renders through OpenGL ES 3.0 instead of OpenGL 3.3 (the flag --gles sets it for one run).
 constexpr const char* kGlesSetting = "render.gles";
+constexpr const char* kShadowMapSetting = "render.shadowMapSize";
 
 // Longest wait of an Online start from the command line for the menu's first answers (the
 // matchmaking connection, the backup host) [Units: s of real time].
@@ -154,6 +155,17 @@ void PressOnlineWhenSettled(Engine::Device& device, bool& onlinePending) {
     if (!session->OnlineStartSettled() && device.time.realtimeSinceStartup < kOnlineSettleLimit) return;
     onlinePending = false;
     Ruckmoor::NetworkManagerCustom::StartMatch(Ruckmoor::NetworkMode::Online);
+}
+
+/// The shadow map edge the settings ask for: 0 (no shadows) or a power of two from 256 to 4096.
+int ShadowMapSize(Engine::Device& device) {
+    const int fallback = Engine::GlRenderer::kDefaultShadowResolution;
+    const int size = device.settings.GetInt(kShadowMapSetting, fallback);
+    const bool powerOfTwo = size > 0 && (size & (size - 1)) == 0;
+    if (size == 0 || (powerOfTwo && size >= 256 && size <= 4096)) return size;
+    device.log.Warning(std::string(kShadowMapSetting) + " must be 0 or a power of two from 256 to 4096, not " +
+                       std::to_string(size) + "; using " + std::to_string(fallback));
+    return fallback;
 }
 
 }  // namespace
@@ -278,6 +290,7 @@ int main(int argc, char** argv) {
     presentationConfig.window.width = presentationConfig.headlessWidth = width;
     presentationConfig.window.height = presentationConfig.headlessHeight = height;
     presentationConfig.window.gles = gles || device.settings.GetBool(kGlesSetting, false);
+    presentationConfig.shadowMapSize = ShadowMapSize(device);
     Engine::Presentation& presentation = Engine::Presentation::Install(device, presentationConfig);
     if (!screenshot.empty() && !presentation.windowed()) {
         device.log.Error("--screenshot: no window could be opened");

@@ -42,7 +42,7 @@ Presentation::Presentation(Device& device, const PresentationConfig& config) : d
         return;
     }
     try {
-        renderer_ = std::make_unique<GlRenderer>();
+        renderer_ = std::make_unique<GlRenderer>(config.shadowMapSize);
         device.log.Info("Renderer: " + GlRenderer::ContextVersion());
     } catch (const std::exception& e) {
         device.log.Error(std::string("Renderer: ") + e.what() + "; running headless");

@@ -16,6 +16,7 @@
 #include "engine/app/Window.h"
 #include "engine/core/Device.h"
 #include "engine/core/Event.h"
+#include "engine/render/GlRenderer.h"
 #include "engine/ui/UiRenderer.h"
 
 union SDL_Event;
@@ -23,7 +24,6 @@ union SDL_Event;
 namespace Engine {
 
 class GameControllers;
-class GlRenderer;
 class GuiFrame;
 
 struct PresentationConfig {
@@ -32,6 +32,8 @@ struct PresentationConfig {
     /// Headless: the screen size widgets lay out against.
     int headlessWidth = 1280;
     int headlessHeight = 720;
+    /// [Units: texels] edge of the sun's shadow map; 0 draws no shadows
+    int shadowMapSize = GlRenderer::kDefaultShadowResolution;
 };
 
 class Presentation : public DeviceService {

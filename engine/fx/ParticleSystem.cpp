@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <glm/common.hpp>
+
 #include "engine/core/Device.h"
 
 namespace Engine {
@@ -30,26 +32,38 @@ void ParticleSystem::Stop(bool clear) {
     playing_ = !particles_.empty();
 }
 
+void ParticleSystem::SetStartColor(glm::vec4 color) {
+    startColor = color;
+    for (Particle& p : particles_)
+        if (p.age == 0) p.color = color;
+}
+
 void ParticleSystem::Update() { Simulate(device().time.deltaTime); }
 
 void ParticleSystem::Emit(int count) {
     std::uniform_real_distribution<float> unit(-1, 1);
+    std::uniform_real_distribution<float> fraction(0, 1);
     const Vec3 origin = transform().position();
     for (int i = 0; i < count && static_cast<int>(particles_.size()) < maxParticles; ++i) {
         Vec3 dir(unit(rng_), unit(rng_), unit(rng_));
         const float len = glm::length(dir);
         dir = len > 1e-4f ? dir / len : Vec3(0, 1, 0);
-        particles_.push_back({origin + dir * shapeRadius, dir * startSpeed, startColor, startSize, 0,
-                              std::max(startLifetime, 0.001f)});
+        if (upwardsOnly) dir.y = std::abs(dir.y);
+        const float speed = startSpeed * (1 - speedVariation * fraction(rng_));
+        const float size = startSize * (1 - sizeVariation * fraction(rng_));
+        const float lifetime = startLifetime * (1 - lifetimeVariation * fraction(rng_));
+        particles_.push_back({origin + dir * shapeRadius, dir * speed, startColor, size, 0,
+                              std::max(lifetime, 0.001f), fraction(rng_)});
     }
 }
 
 void ParticleSystem::Simulate(float dt) {
     if (dt <= 0) return;
     const Vec3 gravity(0, -9.81f * gravityModifier, 0);
+    const float keep = drag > 0 ? std::exp(-drag * dt) : 1.0f;
     for (Particle& p : particles_) {
         p.age += dt;
-        p.velocity += gravity * dt;
+        p.velocity = p.velocity * keep + gravity * dt;
         p.position += p.velocity * dt;
     }
     std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
@@ -73,12 +87,20 @@ void ParticleSystem::Simulate(float dt) {
 
 int ParticleSystem::BillboardLayer() const { return gameObject().layer(); }
 
+Billboard ParticleSystem::Look(const Particle& p) const {
+    const float t = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
+    Vec3 rgb = Vec3(p.color) * glm::mix(Vec3(1), endTint, t);
+    const float cooling = (1 - t) * (1 - t);
+    rgb = glm::mix(rgb, Vec3(1), whiteHot * cooling);
+    float alpha = p.color.w * (1 - t);  // fade out over the particle's life
+    if (fadeIn > 0 && t < fadeIn) alpha *= t / fadeIn;
+    const float grown = 1 - (1 - t) * (1 - t);  // quick at first, as a puff spreads
+    const float size = p.size * (1 + (endSizeScale - 1) * grown);
+    return {p.position, size, glm::vec4(rgb, alpha), p.velocity * stretch, shape, blend, p.seed};
+}
+
 void ParticleSystem::CollectBillboards(std::vector<Billboard>& out) const {
-    for (const Particle& p : particles_) {
-        glm::vec4 c = p.color;
-        c.w *= 1 - p.age / p.lifetime;  // fade out over the particle's life
-        out.push_back({p.position, p.size, c});
-    }
+    for (const Particle& p : particles_) out.push_back(Look(p));
 }
 
 }  // namespace Engine

@@ -1,13 +1,16 @@
 #pragma once
 // Draws one device's world with OpenGL 3.3 core or OpenGL ES 3.0 (the calls it makes are in both):
-// lit mesh renderers seen by the main camera and the billboards of particle systems. Needs a
-// current GL context for its whole life.
+// the scene's sky, sun shadows, lit mesh renderers seen by the main camera and the soft sprites
+// of particle systems. Needs a current GL context for its whole life.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include <glm/mat4x4.hpp>
+
+#include "engine/render/BillboardBatch.h"
 #include "engine/render/RenderRegistry.h"
 #include "engine/render/Texture.h"
 
@@ -15,16 +18,22 @@ namespace Engine {
 
 class Camera;
 class Device;
+class Environment;
 class Mesh;
+class ShadowMap;
 
 class GlRenderer {
 public:
-    GlRenderer();
+    /// @param shadowResolution  [Units: texels] edge of the sun's shadow map; 0 draws no shadows
+    explicit GlRenderer(int shadowResolution = kDefaultShadowResolution);
     ~GlRenderer();
     GlRenderer(const GlRenderer&) = delete;
     GlRenderer& operator=(const GlRenderer&) = delete;
 
-    /// Clears the frame and draws the world through `camera` (only clears when none).
+    static constexpr int kDefaultShadowResolution = 1024;
+
+    /// Clears the frame and draws the world through `camera` (only clears when none). Meshes
+    /// wholly outside the camera's view (or the shadow's) are left out.
     void RenderWorld(Device& device, const Camera* camera);
     /// The GL name of `texture`, uploaded on first use and again when its version changes.
     uint32_t TextureId(const TexturePtr& texture);
@@ -38,22 +47,35 @@ private:
     struct GpuMesh {
         uint32_t vao = 0, vbo = 0, ibo = 0;
         int32_t indexCount = 0;
+        float radius = 0;  ///< [Units: mesh units] of the sphere round its origin that holds it
     };
     struct GpuTexture {
         std::weak_ptr<Texture> owner;
         uint32_t id = 0;
         uint64_t version = 0;
     };
+    struct LitUniforms;
     const GpuMesh& Upload(const Mesh& mesh);
+    void DrawSky(const Environment& environment, const Camera& camera, Vec3 lightDirection);
+    /// Renders the shadow map for this frame; false when there are to be no shadows.
+    bool DrawShadows(Device& device, const Camera& camera, Vec3 lightDirection);
+    void DrawMeshes(Device& device, const Camera& camera, Vec3 lightDirection, Vec3 lightColor, bool shadows);
     void DrawBillboards(Device& device, const Camera& camera);
 
     uint32_t litProgram_ = 0;
+    std::unique_ptr<LitUniforms> lit_;
     uint32_t billboardProgram_ = 0;
     uint32_t billboardVao_ = 0, billboardVbo_ = 0;
+    uint32_t skyProgram_ = 0, skyVao_ = 0;
+    int shadowResolution_;
+    std::unique_ptr<ShadowMap> shadowMap_;
+    bool shadowsFailed_ = false;
+    glm::mat4 shadowMatrix_{1};
+    float shadowRadius_ = 0;  ///< [Units: world units] half the edge of this frame's shadow square
     std::unordered_map<const Mesh*, GpuMesh> meshes_;
     std::unordered_map<const Texture*, GpuTexture> textures_;
     std::vector<Billboard> billboards_;
-    std::vector<float> billboardVertices_;
+    BillboardBatch batch_;
     size_t drawnMeshes_ = 0;
 };
 

@@ -7,10 +7,18 @@
 
 namespace Engine::GlShaders {
 
+/// Meshes: sun, hemisphere ambient, shadows, haze and the procedural surface patterns.
 extern const char* const kLitVertex;
 extern const char* const kLitFragment;
+/// Soft sprites of particles and streaks (premultiplied: alpha ones and additive ones together).
 extern const char* const kBillboardVertex;
 extern const char* const kBillboardFragment;
+/// Depth only, from the light.
+extern const char* const kShadowVertex;
+extern const char* const kShadowFragment;
+/// A gradient from the horizon to the zenith with a glow round the sun, on one screen triangle.
+extern const char* const kSkyVertex;
+extern const char* const kSkyFragment;
 
 /// Whether the current context is OpenGL ES (asked of the driver, once per context is enough).
 bool ContextIsEs();

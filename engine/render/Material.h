@@ -1,10 +1,13 @@
 #pragma once
-// A surface description shared by renderers: a name and a colour. Teams hand their material to
-// the renderers of their soldiers, so the team colour is read from here.
+// A surface description shared by renderers: a name, a colour and an optional procedural
+// pattern. Teams hand their material to the renderers of their soldiers, so the team colour is
+// read from here.
 #include <memory>
 #include <string>
 
 #include <glm/vec4.hpp>
+
+#include "engine/render/SurfacePattern.h"
 
 namespace Engine {
 
@@ -17,6 +20,11 @@ public:
 
     std::string name;
     glm::vec4 color;  ///< linear RGBA, each 0..1
+    SurfacePattern pattern = SurfacePattern::None;
+    glm::vec4 patternColor{0.2f, 0.2f, 0.2f, 1};  ///< seams, frames, hoops and every other stripe
+    float patternScale = 1;                        ///< [Units: world units] [Limit: > 0] see SurfacePattern
+    /// Glows in its own colour: no light, shadow or fog changes it, and it casts no shadow.
+    bool unlit = false;
 };
 
 }  // namespace Engine

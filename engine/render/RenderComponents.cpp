@@ -3,6 +3,7 @@
 #include "engine/core/SceneFile.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Environment.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/OrientationPose.h"
@@ -25,9 +26,37 @@ void LoadMeshRenderer(SceneObject& obj, const nlohmann::json& j, SceneLoadContex
     const std::string meshName = ReadString(j, "mesh", "box");
     const auto type = PrimitiveFromName(meshName);
     if (!type) throw SceneFileError("unknown mesh \"" + meshName + "\"");
+    const std::string patternName = ReadString(j, "pattern", "none");
+    const auto pattern = PatternFromName(patternName);
+    if (!pattern) throw SceneFileError("unknown pattern \"" + patternName + "\"");
     auto& r = obj.AddComponent<MeshRenderer>();
     r.mesh = Mesh::Primitive(*type);
+    r.castShadows = ReadBool(j, "castShadows", r.castShadows);
     r.material = Material::Create(ReadString(j, "material", obj.name()), ReadColor(j, "color", glm::vec4(0.8f, 0.8f, 0.8f, 1)));
+    Material& m = *r.material;
+    m.pattern = *pattern;
+    m.patternColor = ReadColor(j, "patternColor", m.patternColor);
+    m.patternScale = ReadFloat(j, "patternScale", m.patternScale);
+    if (!(m.patternScale > 0)) throw SceneFileError("field \"patternScale\" must be above 0");
+    m.unlit = ReadBool(j, "unlit", m.unlit);
+}
+
+void LoadEnvironment(SceneObject& obj, const nlohmann::json& j, SceneLoadContext&) {
+    auto& e = obj.AddComponent<Environment>();
+    e.zenithColor = ReadColor(j, "zenith", e.zenithColor);
+    e.horizonColor = ReadColor(j, "horizon", e.horizonColor);
+    e.ambientSky = ReadColor(j, "ambientSky", e.ambientSky);
+    e.ambientGround = ReadColor(j, "ambientGround", e.ambientGround);
+    e.sunGlow = ReadNonNegativeFloat(j, "sunGlow", e.sunGlow);
+    e.fogStart = ReadNonNegativeFloat(j, "fogStart", e.fogStart);
+    e.fogEnd = ReadNonNegativeFloat(j, "fogEnd", e.fogEnd);
+    e.fogMax = ReadNonNegativeFloat(j, "fogMax", e.fogMax);
+    e.shadows = ReadBool(j, "shadows", e.shadows);
+    e.shadowDistance = ReadNonNegativeFloat(j, "shadowDistance", e.shadowDistance);
+    e.occlusionHeight = ReadNonNegativeFloat(j, "occlusionHeight", e.occlusionHeight);
+    e.occlusionStrength = ReadNonNegativeFloat(j, "occlusionStrength", e.occlusionStrength);
+    if (e.fogMax > 1 || e.occlusionStrength > 1) throw SceneFileError("fields \"fogMax\" and \"occlusionStrength\" must be at most 1");
+    if (e.shadows && !(e.shadowDistance > 0)) throw SceneFileError("field \"shadowDistance\" must be above 0 with shadows");
 }
 
 void LoadLight(SceneObject& obj, const nlohmann::json& j, SceneLoadContext&) {
@@ -50,6 +79,7 @@ void RegisterRenderComponents() {
     ComponentFactory::Register("Camera", LoadCamera);
     ComponentFactory::Register("MeshRenderer", LoadMeshRenderer);
     ComponentFactory::Register("Light", LoadLight);
+    ComponentFactory::Register("Environment", LoadEnvironment);
     ComponentFactory::Register("OrientationPose", LoadOrientationPose);
 }
 

@@ -3,6 +3,7 @@
 // sources. Components join in OnEnable and leave in OnDisable, so the renderer never walks the
 // whole object tree and never sees a destroyed component.
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include <glm/vec4.hpp>
@@ -13,14 +14,30 @@ namespace Engine {
 
 class Camera;
 class Device;
+class Environment;
 class Light;
 class MeshRenderer;
 
-/// One camera-facing coloured square.
+/// How a sprite's brightness falls off from its centre.
+enum class BillboardShape : uint8_t {
+    Glow,   ///< soft round glow, brightest (nearly white) at the centre: fire, flashes
+    Puff,   ///< a cloud with a ragged edge, lit from above: smoke, dust
+    Spark,  ///< a small hot core with a short halo: sparks, tracers
+};
+
+/// Alpha covers what is behind (smoke); additive adds light to it (fire, sparks).
+enum class BillboardBlend : uint8_t { Alpha, Additive };
+
+/// One camera-facing sprite.
 struct Billboard {
     Vec3 position;
-    float size;  ///< [Units: world units] edge length
+    float size;  ///< [Units: world units] diameter of the sprite (its width, when stretched)
     glm::vec4 color;
+    /// [Units: world units] a streak from `position` back along this vector; zero for a round sprite
+    Vec3 stretch{0};
+    BillboardShape shape = BillboardShape::Glow;
+    BillboardBlend blend = BillboardBlend::Alpha;
+    float seed = 0;  ///< [Limit: 0..1) varies the ragged edge of puffs
 };
 
 /// Something that adds billboards to the frame (particle systems).
@@ -46,7 +63,8 @@ struct RenderRegistry {
     std::vector<MeshRenderer*> meshRenderers;
     std::vector<Light*> lights;
     std::vector<IBillboardSource*> billboardSources;
-    glm::vec4 ambient{0.35f, 0.37f, 0.42f, 1};  ///< ambient light colour of the scene
+    glm::vec4 ambient{0.35f, 0.37f, 0.42f, 1};  ///< ambient light colour of a scene without environment
+    std::vector<Environment*> environments;      ///< sky, fog, shadows and ambient: the first one counts
 
     static RenderRegistry& Of(Device& device);
 };

@@ -2,11 +2,10 @@
 
 #include "engine/audio/AudioSynth.h"
 #include "engine/core/Device.h"
+#include "engine/fx/MotionStreak.h"
 #include "engine/net/NetworkObject.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
-#include "engine/render/Material.h"
-#include "engine/render/MeshRenderer.h"
 #include "game/combat/Bullet.h"
 #include "game/content/EffectTemplates.h"
 #include "game/content/TemplateList.h"
@@ -14,6 +13,8 @@
 namespace Ruckmoor {
 
 namespace {
+constexpr float kTracerSeconds = 0.1f;   ///< [Units: s] of flight the tracer streak spans
+
 void BuildBullet(Engine::SceneObject& root, const BulletTuning& t) {
     root.SetLayer(kBulletLayer);
     root.AddComponent<Engine::NetworkObject>();
@@ -35,13 +36,14 @@ void BuildBullet(Engine::SceneObject& root, const BulletTuning& t) {
     bullet.explosionFX = area ? &ExplosionTemplate() : &HitSparksTemplate();
     if (area) bullet.explosionClip = Engine::AudioSynth::Explosion();
 
-    // a tracer: a glowing slug stretched along the flight
+    // a tracer: a glowing streak behind the bullet, as long as a few frames of its flight
     auto& tracer = root.device().CreateObject("Tracer", &root);
     tracer.SetLayer(kBulletLayer);
-    tracer.transform().SetLocalScale({t.radius * 1.6f, t.radius * 1.6f, t.radius * 5});
-    auto& renderer = tracer.AddComponent<Engine::MeshRenderer>();
-    renderer.mesh = Engine::Mesh::Primitive(Engine::PrimitiveType::Sphere);
-    renderer.material = Engine::Material::Create(std::string(t.name), t.color);
+    auto& streak = tracer.AddComponent<Engine::MotionStreak>();
+    streak.length = t.speed * kTracerSeconds;
+    streak.width = t.radius * 2;
+    streak.headSize = t.radius * 8;
+    streak.color = t.color;
 }
 }  // namespace
 

@@ -23,6 +23,19 @@ float EffectReturnDelay(std::string_view effect) {
 }
 
 namespace {
+void ApplyLook(Engine::ParticleSystem& p, const ParticleLook& look) {
+    p.shape = look.shape;
+    p.blend = look.blend;
+    p.whiteHot = look.whiteHot;
+    p.endSizeScale = look.endSize;
+    p.endTint = {look.endTint.r, look.endTint.g, look.endTint.b};
+    p.drag = look.drag;
+    p.speedVariation = p.sizeVariation = p.lifetimeVariation = look.variation;
+    p.stretch = look.stretch;
+    p.fadeIn = look.fadeIn;
+    p.upwardsOnly = look.upwardsOnly;
+}
+
 void BuildEffect(Engine::SceneObject& root, std::string_view effect) {
     Engine::Device& device = root.device();
     std::vector<Engine::Handle<Engine::ParticleSystem>> tinted;
@@ -40,6 +53,7 @@ void BuildEffect(Engine::SceneObject& root, std::string_view effect) {
         p.gravityModifier = row->gravity;
         p.shapeRadius = row->radius;
         p.maxParticles = row->maxParticles;
+        ApplyLook(p, row->look);
         if (row->tinted) tinted.emplace_back(&p);
     }
     root.AddComponent<PoolParticle>().delay = EffectReturnDelay(effect);

@@ -8,12 +8,36 @@
 #include <vector>
 
 #include "engine/core/Template.h"
+#include "engine/render/RenderRegistry.h"
 
 namespace Ruckmoor {
 
 struct Rgba {
     float r, g, b, a;
 };
+
+/// How the particles of a system look and move over their lives (see ParticleSystem).
+struct ParticleLook {
+    Engine::BillboardShape shape;
+    Engine::BillboardBlend blend;
+    float whiteHot;   ///< how near white a newborn particle is
+    float endSize;    ///< size at the end of life, times the start size
+    Rgba endTint;     ///< colour at the end of life, times the start colour (alpha unused)
+    float drag;       ///< [Units: 1/s]
+    float variation;  ///< speed, size and lifetime drawn down to (1 - this) times their value
+    float stretch;    ///< [Units: s] streaks along the flight
+    float fadeIn;     ///< part of the life spent fading in
+    bool upwardsOnly; ///< a dome over the floor instead of a sphere
+};
+
+using Engine::BillboardBlend;
+using Engine::BillboardShape;
+//                                  shape                 blend                    white endSz endTint                    drag  var   strch fadeIn up
+inline constexpr ParticleLook kFlashLook{BillboardShape::Glow, BillboardBlend::Additive, 0.6f, 0.5f, {1, 0.7f, 0.4f, 1},      0,    0.3f, 0,     0,    false};
+inline constexpr ParticleLook kSmokeLook{BillboardShape::Puff, BillboardBlend::Alpha,    0,    2.2f, {0.8f, 0.8f, 0.8f, 1},   2.5f, 0.4f, 0,     0.15f, false};
+inline constexpr ParticleLook kSparkLook{BillboardShape::Spark, BillboardBlend::Additive, 0.5f, 0.6f, {1, 0.45f, 0.15f, 1},    1.5f, 0.5f, 0.035f, 0,    false};
+inline constexpr ParticleLook kFireLook{BillboardShape::Glow, BillboardBlend::Additive,  0.7f, 1.6f, {0.9f, 0.35f, 0.12f, 1},  3.5f, 0.45f, 0,    0.05f, true};
+inline constexpr ParticleLook kDustLook{BillboardShape::Puff, BillboardBlend::Alpha,     0,    2.5f, {0.9f, 0.88f, 0.85f, 1}, 3.0f, 0.5f, 0,     0.1f, true};
 
 /// One particle system of an effect; every number of every effect is in kEffectParticles.
 struct ParticleTuning {
@@ -30,17 +54,19 @@ struct ParticleTuning {
     float radius;          ///< [Units: world units] emission sphere
     int maxParticles;
     bool tinted;           ///< takes the team colour
+    ParticleLook look;
 };
 
 inline constexpr ParticleTuning kEffectParticles[] = {
-    // effect         system    dur    life  speed size  colour                       rate burst grav   radius max tinted
-    {"MuzzleFlash", "Flash",  0.05f, 0.08f, 3.0f, 0.35f, {1.0f, 0.92f, 0.55f, 0.95f}, 0,  12, 0,     0.05f, 16, false},
-    {"MuzzleFlash", "Smoke",  0.10f, 0.40f, 0.8f, 0.25f, {0.7f, 0.7f, 0.7f, 0.35f},   30, 2,  -0.05f, 0.05f, 8,  false},
-    {"HitSparks",   "Sparks", 0.05f, 0.35f, 6.0f, 0.12f, {1.0f, 0.72f, 0.25f, 1.0f},  0,  16, 1.2f,  0.05f, 24, false},
-    {"HitSparks",   "Dust",   0.10f, 0.50f, 1.0f, 0.30f, {0.6f, 0.55f, 0.5f, 0.4f},   20, 3,  -0.05f, 0.1f, 8,  false},
-    {"Explosion",   "Fire",   0.30f, 0.60f, 5.0f, 0.70f, {1.0f, 0.55f, 0.15f, 0.9f},  30, 40, -0.1f, 0.4f,  80, true},
-    {"Explosion",   "Sparks", 0.20f, 0.80f, 9.0f, 0.18f, {1.0f, 0.85f, 0.4f, 1.0f},   24, 24, 1.5f,  0.2f,  48, true},
-    {"Explosion",   "Smoke",  0.60f, 1.40f, 1.5f, 1.10f, {0.3f, 0.3f, 0.3f, 0.6f},    8,  14, -0.15f, 0.5f, 40, false},
+    // effect         system    dur    life  speed size  colour                       rate burst grav   radius max tinted look
+    {"MuzzleFlash", "Flash",  0.05f, 0.08f, 3.0f, 0.55f, {1.0f, 0.92f, 0.55f, 0.95f}, 0,  10, 0,     0.05f, 16, false, kFlashLook},
+    {"MuzzleFlash", "Smoke",  0.10f, 0.50f, 0.9f, 0.30f, {0.75f, 0.75f, 0.72f, 0.3f}, 30, 2,  -0.05f, 0.05f, 8,  false, kSmokeLook},
+    {"HitSparks",   "Flash",  0.05f, 0.10f, 0.0f, 0.70f, {1.0f, 0.85f, 0.5f, 0.9f},   0,  1,  0,     0.0f,  2,  false, kFlashLook},
+    {"HitSparks",   "Sparks", 0.05f, 0.35f, 7.0f, 0.14f, {1.0f, 0.72f, 0.25f, 1.0f},  0,  16, 1.2f,  0.05f, 24, false, kSparkLook},
+    {"HitSparks",   "Dust",   0.10f, 0.55f, 1.2f, 0.40f, {0.62f, 0.57f, 0.5f, 0.55f}, 20, 3,  -0.05f, 0.1f,  8,  false, kDustLook},
+    {"Explosion",   "Fire",   0.30f, 0.60f, 6.0f, 0.90f, {1.0f, 0.55f, 0.15f, 0.9f},  30, 40, -0.1f,  0.4f,  80, true,  kFireLook},
+    {"Explosion",   "Sparks", 0.20f, 0.80f, 10.f, 0.14f, {1.0f, 0.85f, 0.4f, 1.0f},   24, 24, 1.5f,  0.2f,  48, true,  kSparkLook},
+    {"Explosion",   "Smoke",  0.60f, 1.40f, 2.5f, 1.20f, {0.3f, 0.3f, 0.3f, 0.55f},   8,  14, -0.15f, 0.5f,  40, false, kSmokeLook},
 };
 
 /// The systems of one effect, in table order.

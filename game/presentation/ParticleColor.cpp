@@ -8,7 +8,7 @@ namespace Ruckmoor {
 void ParticleColor::SetColor(glm::vec4 colour) {
     for (const auto& handle : particles)
         if (Engine::ParticleSystem* system = handle.Get())
-            system->startColor = glm::vec4(colour.x, colour.y, colour.z, system->startColor.w);
+            system->SetStartColor(glm::vec4(colour.x, colour.y, colour.z, system->startColor.w));
 }
 
 void ParticleColor::RegisterComponent() {

@@ -1,6 +1,7 @@
 #pragma once
 // Tints the particle systems of an effect (team-coloured explosions). Only the colour changes:
-// each system keeps the alpha of its own start colour.
+// each system keeps the alpha of its own start colour. The burst an effect fired as it was
+// handed out this frame takes the tint too.
 #include <vector>
 
 #include <glm/vec4.hpp>

@@ -1,6 +1,8 @@
 // The frame time of a full match view drawn by the software renderer: 100 boxes, 20 animated
 // soldiers with overhead names and bars, 300 particles and a full HUD, at 1280x720 under an Xvfb
-// the benchmark starts itself (or SDL's offscreen driver). Run it pinned to two cores
+// the benchmark starts itself (or SDL's offscreen driver). Three looks: flat light on a plain
+// background; the open air (sky, haze, patterned crates and floor) with sun shadows; and the
+// open air without shadows. Run it pinned to two cores
 // (taskset -c 0,1) to see the phone-class budget; llvmpipe is held to two threads here.
 #include <benchmark/benchmark.h>
 
@@ -13,6 +15,7 @@
 #include "engine/core/Device.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Environment.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Canvas.h"
@@ -41,7 +44,9 @@ SceneObject& AddPart(SceneObject& parent, const char* name, PrimitiveType type, 
     return part;
 }
 
-void BuildWorld(Device& device) {
+enum class Look { Flat, OpenAir, OpenAirNoShadows };
+
+void BuildWorld(Device& device, Look look) {
     auto& cam = device.CreateObject("Main Camera");
     cam.transform().SetPosition(Vec3(0, 22, -30));
     cam.transform().LookAt(Vec3(0, 0, 2));
@@ -49,12 +54,20 @@ void BuildWorld(Device& device) {
     device.CreateObject("Sun").AddComponent<Light>().transform().SetRotation(QuatFromEuler(Vec3(50, -30, 0)));
     auto& floor = device.CreateObject("Floor");
     floor.transform().SetLocalScale(Vec3(6, 1, 6));
-    AddMesh(floor, PrimitiveType::Plane, Material::Create("Floor", {0.55f, 0.56f, 0.52f, 1}));
+    MeshRenderer& floorRenderer = AddMesh(floor, PrimitiveType::Plane, Material::Create("Floor", {0.55f, 0.56f, 0.52f, 1}));
+    floorRenderer.castShadows = false;  // as the arenas' floors: nothing lies below them
+    Material& ground = *floorRenderer.material;
+    const bool openAir = look != Look::Flat;
+    if (openAir) {
+        device.CreateObject("Environment").AddComponent<Environment>().shadows = look == Look::OpenAir;
+        ground.pattern = SurfacePattern::Tiles;
+    }
     for (int i = 0; i < 100; ++i) {
         auto& box = device.CreateObject("Box" + std::to_string(i));
         box.transform().SetPosition(Vec3((i % 10) * 5.0f - 22.5f, 0.75f, (i / 10) * 5.0f - 20.0f));
         box.transform().SetLocalScale(Vec3(1.5f));
-        AddMesh(box, PrimitiveType::Box, Material::Create("Crate", {0.3f + (i % 7) * 0.1f, 0.4f, 0.9f - (i % 5) * 0.15f, 1}));
+        auto& crate = *AddMesh(box, PrimitiveType::Box, Material::Create("Crate", {0.3f + (i % 7) * 0.1f, 0.4f, 0.9f - (i % 5) * 0.15f, 1})).material;
+        if (openAir) crate.pattern = i % 2 ? SurfacePattern::Crate : SurfacePattern::Ribs;
     }
     const auto teams = {Material::Create("Red", {0.85f, 0.2f, 0.2f, 1}), Material::Create("Blue", {0.2f, 0.35f, 0.9f, 1})};
     for (int i = 0; i < 20; ++i) {
@@ -90,6 +103,8 @@ void BuildWorld(Device& device) {
         p.startLifetime = 1;
         p.maxParticles = 100;
         p.startColor = glm::vec4(1, 0.6f, 0.2f, 0.8f);
+        if (i == 1) p.shape = BillboardShape::Puff;
+        if (i == 2) p.blend = BillboardBlend::Additive;
         p.randomSeed = 7 + i;
         p.Play();
     }
@@ -130,13 +145,18 @@ void BM_MatchFrame(benchmark::State& state) {
         state.SkipWithError("no display for a window");
         return;
     }
-    BuildWorld(device);
+    BuildWorld(device, static_cast<Look>(state.range(0)));
     BuildHud(device);
     for (int i = 0; i < 30; ++i) device.RunFrame(1.0f / 60);  // fill the particle systems
     for (auto _ : state) device.RunFrame(1.0f / 60);
     state.counters["ui_shapes"] = static_cast<double>(presentation.lastFrame().shapes);
     state.SetLabel(display.how());
 }
-BENCHMARK(BM_MatchFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_MatchFrame)
+    ->ArgName("look")  // 0 flat, 1 open air with shadows, 2 open air without
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
+    ->UseRealTime();
 
 }  // namespace

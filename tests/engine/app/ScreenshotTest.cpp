@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -9,7 +10,9 @@
 #include "TestDisplay.h"
 #include "engine/app/Presentation.h"
 #include "engine/core/Device.h"
+#include "engine/fx/ParticleSystem.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Environment.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Screen.h"
@@ -59,9 +62,49 @@ struct Shot {
     Vec2 red, blue, ground;  ///< screen points of the red and blue boxes' front faces and the floor
 };
 
-/// Renders the test scene in a window with an OpenGL 3.3 (or, with `gles`, an OpenGL ES 3.0)
-/// context and reads the frame back; none when no such window could be opened.
-std::optional<Shot> Shoot(TestDisplay& display, bool gles) {
+/// The open-air scene: the test scene under a sky, with sun shadows, a patterned crate and a
+/// glowing sprite; `shot` learns where the shadow, the open floor, the sky and the sprite are.
+Camera& BuildOpenAirScene(Device& device, Shot& shot) {
+    Camera& camera = BuildScene(device);
+    device.CreateObject("Environment").AddComponent<Environment>();
+    auto& crate = device.CreateObject("Crate");
+    crate.transform().SetPosition(Vec3(0, 1, 2));
+    crate.transform().SetLocalScale(Vec3(2));
+    auto& look = *crate.AddComponent<MeshRenderer>().material;
+    look = Material("Crate", glm::vec4(0.8f, 0.6f, 0.35f, 1));
+    look.pattern = SurfacePattern::Crate;
+    auto& glow = device.CreateObject("Glow");
+    glow.transform().SetPosition(Vec3(-3.5f, 0.5f, -4));
+    auto& p = glow.AddComponent<ParticleSystem>();
+    p.playOnAwake = false;
+    p.startSpeed = p.shapeRadius = p.rateOverTime = 0;
+    p.burst = 1;
+    p.startLifetime = 100;
+    p.startSize = 1.5f;
+    p.startColor = glm::vec4(1, 0.5f, 0.1f, 1);
+    p.blend = BillboardBlend::Additive;
+    p.Play();
+    // the sun shines towards the camera, so the crate (x -1..1, z 1..3, 2 high) throws its
+    // shadow forwards over x -0.6..1.4 at z 0.4; the floor nearer the camera is open
+    device.FindObject("Sun")->transform().LookAt(Vec3(0.4f, -1, -0.6f));
+    shot.red = Vec2(camera.WorldToScreenPoint(Vec3(0.4f, 0, 0.4f)));
+    shot.blue = Vec2(camera.WorldToScreenPoint(Vec3(0.4f, 0, -2.5f)));
+    shot.ground = Vec2(camera.WorldToScreenPoint(glow.transform().position()));
+    return camera;
+}
+
+using SceneBuilder = std::function<Camera&(Device&, Shot&)>;
+Camera& BuildBoxes(Device& device, Shot& shot) {
+    Camera& camera = BuildScene(device);
+    shot.red = Vec2(camera.WorldToScreenPoint(Vec3(-3, 1, -1)));
+    shot.blue = Vec2(camera.WorldToScreenPoint(Vec3(3, 1, -1)));
+    shot.ground = Vec2(camera.WorldToScreenPoint(Vec3(0, 0, -3)));
+    return camera;
+}
+
+/// Renders a scene in a window with an OpenGL 3.3 (or, with `gles`, an OpenGL ES 3.0) context
+/// and reads the frame back; none when no such window could be opened.
+std::optional<Shot> Shoot(TestDisplay& display, bool gles, const SceneBuilder& build = BuildBoxes) {
     const auto file = std::filesystem::temp_directory_path() /
                       ("ruckmoor_shot_" + std::to_string(getpid()) + (gles ? "_es" : "") + ".png");
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -80,19 +123,16 @@ std::optional<Shot> Shoot(TestDisplay& display, bool gles) {
             }
             return std::nullopt;
         }
-        Camera& camera = BuildScene(device);
+        Shot shot;
+        build(device, shot);
         for (int i = 0; i < 3; ++i) device.RunFrame(1.0f / 60);
         presentation.RequestScreenshot(file);
         device.RunFrame(1.0f / 60);
-        Shot shot;
         if (!presentation.screenshotOk()) return shot;
         shot.png = PngImage::Load(file);
         std::filesystem::remove(file);
         for (const std::string& line : log->Texts(LogLevel::Info))
             if (line.rfind("Renderer: ", 0) == 0) shot.renderer = line;
-        shot.red = Vec2(camera.WorldToScreenPoint(Vec3(-3, 1, -1)));
-        shot.blue = Vec2(camera.WorldToScreenPoint(Vec3(3, 1, -1)));
-        shot.ground = Vec2(camera.WorldToScreenPoint(Vec3(0, 0, -3)));
         return shot;
     }
     return std::nullopt;
@@ -138,6 +178,26 @@ TEST(Screenshot, AnEsContextDrawsTheSameFrameAsTheDesktopOne) {
     ASSERT_EQ(es->png.rgb.size(), desktop->png.rgb.size());
     const size_t differing = es->png.PixelsDifferingFrom(desktop->png, 2);
     EXPECT_EQ(differing, 0u) << "pixels that differ between the ES and the desktop frame";
+}
+
+TEST(Screenshot, OpenAirScenesGetSkyShadowsAndGlowingSpritesAlikeThroughEsAndDesktop) {
+    TestDisplay display(1280, 720);
+    const auto desktop = Shoot(display, false, BuildOpenAirScene);
+    const auto es = Shoot(display, true, BuildOpenAirScene);
+    if (!desktop || !es) GTEST_SKIP() << "no display: no OpenGL 3.3 and OpenGL ES 3.0 windows under " << display.how();
+    for (const Shot* shot : {&*desktop, &*es}) {
+        const PngImage& png = shot->png;
+        ASSERT_EQ(png.w, 1280) << shot->renderer;
+        const auto shaded = png.At(shot->red), open = png.At(shot->blue);
+        EXPECT_LT(shaded.x + shaded.y + shaded.z, (open.x + open.y + open.z) * 3 / 4)
+            << shot->renderer << ": the crate's shadow on the floor, against the open floor";
+        const auto sky = png.Pixel(640, 0);
+        EXPECT_NE(sky, glm::ivec3(0, 0, 0)) << "the sky, not the camera's background";
+        EXPECT_GT(sky.z, sky.x + 20) << "a blue sky";
+        const auto glow = png.At(shot->ground);
+        EXPECT_GT(glow.x + glow.y + glow.z, 660) << "an additive glow is nearly white at its centre";
+    }
+    EXPECT_EQ(es->png.PixelsDifferingFrom(desktop->png, 2), 0u) << "pixels that differ between the ES and the desktop frame";
 }
 
 // The display stack leaks a few hundred bytes of its own on the way out (D-Bus inside SDL, and
