@@ -32,6 +32,7 @@
 #include "game/presentation/Pool.h"
 #include "game/presentation/PoolManager.h"
 #include "game/presentation/PoolParticle.h"
+#include "game/presentation/SoldierFigure.h"
 #include "game/presentation/UIBillboard.h"
 #include "game/ui/UiTypes.h"
 #include "matchmaking/MatchmakingComponents.h"
@@ -50,6 +51,7 @@ void RegisterPresentationTypes() {
     FollowTarget::RegisterComponent();
     ParticleColor::RegisterComponent();
     PoolParticle::RegisterComponent();
+    SoldierFigure::RegisterComponent();
     UIBillboard::RegisterComponent();
 }
 }  // namespace

@@ -1,5 +1,8 @@
 #include "engine/render/OrientationPose.h"
 
+#include <cmath>
+
+#include "engine/core/Device.h"
 #include "engine/render/Screen.h"
 
 namespace Engine {
@@ -13,7 +16,13 @@ void OrientationPose::LateUpdate() {
     const Screen& screen = Screen::Of(device());
     const bool portrait = screen.height > screen.width;
     transform().SetLocalPosition(portrait ? portraitPosition : landscapePosition_);
-    transform().SetLocalRotation(portrait ? portraitRotation : landscapeRotation_);
+    Quat rotation = portrait ? portraitRotation : landscapeRotation_;
+    if (swayPeriod > 0) {
+        elapsed_ = std::fmod(elapsed_ + device().time.deltaTime, swayPeriod);
+        constexpr float kTwoPi = 6.28318530718f;
+        rotation = rotation * QuatFromEuler(sway * std::sin(elapsed_ / swayPeriod * kTwoPi));
+    }
+    transform().SetLocalRotation(rotation);
 }
 
 }  // namespace Engine

@@ -1,6 +1,7 @@
 #pragma once
 // Gives an object a second local pose for a screen taller than wide: a menu camera frames its
-// scene beside the buttons on a wide screen and above them on a phone held upright.
+// scene beside the buttons on a wide screen and above them on a phone held upright. Either pose
+// may sway slowly about itself (a menu camera that drifts over its backdrop).
 #include "engine/core/Component.h"
 #include "engine/core/Transform.h"
 
@@ -10,6 +11,8 @@ class OrientationPose : public Component {
 public:
     Vec3 portraitPosition{0};
     Quat portraitRotation{1, 0, 0, 0};
+    Vec3 sway{0};           ///< [Units: degrees] largest turn away from the pose (pitch, yaw, roll)
+    float swayPeriod = 0;   ///< [Units: s] one swing there and back; 0: no sway
 
     void Awake() override;
     /// Before the camera and the drawing use the pose this frame.
@@ -18,6 +21,7 @@ public:
 private:
     Vec3 landscapePosition_{0};
     Quat landscapeRotation_{1, 0, 0, 0};
+    float elapsed_ = 0;  ///< [Units: s] since the pose woke, so every sway starts at the pose
 };
 
 }  // namespace Engine

@@ -65,12 +65,15 @@ void LoadLight(SceneObject& obj, const nlohmann::json& j, SceneLoadContext&) {
     light.intensity = ReadFloat(j, "intensity", light.intensity);
 }
 
-// {"type": "OrientationPose", "portraitPosition": [x, y, z], "portraitRotation": [pitch, yaw, roll]}
+// {"type": "OrientationPose", "portraitPosition": [x, y, z], "portraitRotation": [pitch, yaw, roll],
+//  "sway": [pitch, yaw, roll], "swayPeriod": seconds}
 void LoadOrientationPose(SceneObject& obj, const nlohmann::json& j, SceneLoadContext&) {
     auto& pose = obj.AddComponent<OrientationPose>();
     pose.portraitPosition = ReadVec3(j, "portraitPosition", obj.transform().localPosition());
     pose.portraitRotation = j.contains("portraitRotation") ? QuatFromEuler(ReadVec3(j, "portraitRotation", Vec3(0)))
                                                            : obj.transform().localRotation();
+    pose.sway = ReadVec3(j, "sway", pose.sway);
+    pose.swayPeriod = ReadNonNegativeFloat(j, "swayPeriod", pose.swayPeriod);
 }
 
 }  // namespace

@@ -82,18 +82,6 @@ const std::array kBodyRows = std::to_array<ModelPart>({
     {"ShotPos", "Turret", Paint::None, kBox, V(0.1f, kWaist - SoldierTuning::turretHeight + 0.24f, 0.98f)},
 });
 
-void AddAnimator(Engine::SceneObject& root, Player& player) {
-    using T = SoldierTuning;
-    auto& anim = root.AddComponent<Engine::Animator>();
-    anim.AddState(std::string(SoldierStates::idle), Engine::Pose::Idle, T::idleLength);
-    anim.AddState(std::string(SoldierStates::walk), Engine::Pose::Walk, T::walkLength);
-    anim.AddState(std::string(SoldierStates::shoot), Engine::Pose::Shoot, T::shootLength, false);
-    anim.AddState(std::string(SoldierStates::dead), Engine::Pose::Dead, T::deadLength, false);
-    anim.SetExitState(SoldierStates::shoot, std::string(SoldierStates::idle));
-    anim.Play(SoldierStates::idle);
-    player.anim = &anim;
-}
-
 // Name, health and shield above the head. The health bar is also the bar the local player's
 // overhead display empties (its background is clear, so an empty bar shows nothing).
 void AddOverhead(Engine::SceneObject& root, Player& player) {
@@ -126,6 +114,27 @@ void AddOverhead(Engine::SceneObject& root, Player& player) {
 
 }  // namespace
 
+BuiltModel BuildSoldierModel(Engine::SceneObject& root) {
+    std::vector<ModelPart> rows(kBodyRows.begin(), kBodyRows.end());
+    const auto weapons = WeaponModels::Rows();
+    rows.insert(rows.end(), weapons.begin(), weapons.end());
+    BuiltModel model = BuildModel(root, rows);
+    for (std::string_view gun : WeaponModels::switchable) model.Find(gun).SetActive(false);
+    return model;
+}
+
+Engine::Animator& AddSoldierAnimator(Engine::SceneObject& root, float idlePhase) {
+    using T = SoldierTuning;
+    auto& anim = root.AddComponent<Engine::Animator>();
+    anim.AddState(std::string(SoldierStates::idle), Engine::Pose::Idle, T::idleLength);
+    anim.AddState(std::string(SoldierStates::walk), Engine::Pose::Walk, T::walkLength);
+    anim.AddState(std::string(SoldierStates::shoot), Engine::Pose::Shoot, T::shootLength, false);
+    anim.AddState(std::string(SoldierStates::dead), Engine::Pose::Dead, T::deadLength, false);
+    anim.SetExitState(SoldierStates::shoot, std::string(SoldierStates::idle));
+    anim.Play(SoldierStates::idle, 0, idlePhase);
+    return anim;
+}
+
 void BuildSoldier(Engine::SceneObject& root, const std::function<Player&(Engine::SceneObject&)>& addCharacter) {
     using T = SoldierTuning;
     root.SetLayer(Engine::Layers::Player);
@@ -138,24 +147,20 @@ void BuildSoldier(Engine::SceneObject& root, const std::function<Player&(Engine:
     root.AddComponent<Engine::NetworkTransform>().sendRate = T::transformSendRate;
     Player& player = addCharacter(root);
 
-    std::vector<ModelPart> rows(kBodyRows.begin(), kBodyRows.end());
-    const auto weapons = WeaponModels::Rows();
-    rows.insert(rows.end(), weapons.begin(), weapons.end());
-    const BuiltModel model = BuildModel(root, rows);
+    const BuiltModel model = BuildSoldierModel(root);
     player.turret = &model.Find("Turret").transform();
     player.shotPos = &model.Find("ShotPos").transform();
     player.specialWeapon = &model.Find(WeaponModels::special);
     player.machineGun_sgs = &model.Find(WeaponModels::sgs);
     player.machineGun_ak47 = &model.Find(WeaponModels::ak47);
     player.machineGun_sheller = &model.Find(WeaponModels::sheller);
-    player.ResetWeapons();
     for (Engine::MeshRenderer* r : model.teamRenderers) player.renderers.emplace_back(r);
     player.bullets = BulletTemplates();
     player.shotClip = Engine::AudioSynth::Shot();
     player.explosionClip = Engine::AudioSynth::Explosion();
     player.shotFX = &MuzzleFlashTemplate();
     player.explosionFX = &ExplosionTemplate();
-    AddAnimator(root, player);
+    player.anim = &AddSoldierAnimator(root);
     AddOverhead(root, player);
 }
 

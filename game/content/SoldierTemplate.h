@@ -6,6 +6,11 @@
 #include <functional>
 
 #include "engine/core/Template.h"
+#include "game/content/ModelParts.h"
+
+namespace Engine {
+class Animator;
+}
 
 namespace Ruckmoor {
 
@@ -31,6 +36,12 @@ struct SoldierTuning {
 };
 
 class Player;
+
+/// The soldier's model (body, gear and every gun) under `root`, with the switchable guns hidden.
+BuiltModel BuildSoldierModel(Engine::SceneObject& root);
+
+/// An animator on `root` with the four soldier states, playing idle from `idlePhase` (0..1).
+Engine::Animator& AddSoldierAnimator(Engine::SceneObject& root, float idlePhase = 0);
 
 /// Builds a soldier on `root`: `addCharacter` adds its character component (a Player or a kind
 /// of it) after the networked object, collider, body and transform synchroniser, and the model,
