@@ -20,7 +20,9 @@ void OrientationPose::LateUpdate() {
     if (swayPeriod > 0) {
         elapsed_ = std::fmod(elapsed_ + device().time.deltaTime, swayPeriod);
         constexpr float kTwoPi = 6.28318530718f;
-        rotation = rotation * QuatFromEuler(sway * std::sin(elapsed_ / swayPeriod * kTwoPi));
+        // out and back from rest: the first frames stay on the pose, whatever their length
+        const float out = (1 - std::cos(elapsed_ / swayPeriod * kTwoPi)) / 2;
+        rotation = rotation * QuatFromEuler(sway * out);
     }
     transform().SetLocalRotation(rotation);
 }

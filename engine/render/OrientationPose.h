@@ -11,8 +11,8 @@ class OrientationPose : public Component {
 public:
     Vec3 portraitPosition{0};
     Quat portraitRotation{1, 0, 0, 0};
-    Vec3 sway{0};           ///< [Units: degrees] largest turn away from the pose (pitch, yaw, roll)
-    float swayPeriod = 0;   ///< [Units: s] one swing there and back; 0: no sway
+    Vec3 sway{0};           ///< [Units: degrees] the turn away from the pose at the far end of a swing
+    float swayPeriod = 0;   ///< [Units: s] one swing out and back, starting at the pose; 0: no sway
 
     void Awake() override;
     /// Before the camera and the drawing use the pose this frame.

@@ -17,13 +17,13 @@ TEST(OrientationPoseTest, TheScreenPicksThePoseAndTheSwayTurnsAboutIt) {
         int width, height;
         float swayPeriod;
         Vec3 position;  ///< expected after the frames
-        float yaw;      ///< [Units: degrees] expected after a quarter period (or any time without sway)
+        float yaw;      ///< [Units: degrees] expected after half a period (or any time without sway)
     };
     const Case cases[] = {
         {"landscape, still", 1280, 720, 0, Vec3(1, 2, 3), 10},
         {"portrait, still", 720, 1280, 0, Vec3(4, 5, 6), 0},
-        {"landscape, a quarter swing out", 1280, 720, 4, Vec3(1, 2, 3), 13},
-        {"portrait, a quarter swing out", 720, 1280, 4, Vec3(4, 5, 6), 3},
+        {"landscape, at the far end of the swing", 1280, 720, 4, Vec3(1, 2, 3), 13},
+        {"portrait, at the far end of the swing", 720, 1280, 4, Vec3(4, 5, 6), 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -39,7 +39,7 @@ TEST(OrientationPoseTest, TheScreenPicksThePoseAndTheSwayTurnsAboutIt) {
         pose.sway = Vec3(0, 3, 0);
         pose.swayPeriod = c.swayPeriod;
         device.EndConstruction();
-        for (int i = 0; i < 4; ++i) device.RunFrame(0.25f);  // one second: a quarter of the 4 s swing
+        for (int i = 0; i < 4; ++i) device.RunFrame(0.5f);  // two seconds: half of the 4 s swing
         EXPECT_NEAR(glm::distance(obj.transform().localPosition(), c.position), 0, 1e-4f);
         EXPECT_NEAR(YawOf(obj.transform()), c.yaw, 1e-2f);
     }
