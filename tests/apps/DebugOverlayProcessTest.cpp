@@ -25,13 +25,14 @@ TEST(DebugOverlayProcessTest, TheFlagShowsTheBoxInTheMiddleOfAWindowedRun) {
     const std::string dir = ::testing::TempDir() + "ruckmoor-overlay-" + std::to_string(getpid()) + "/";
     std::filesystem::create_directories(dir);
     std::ofstream(dir + "config.json") << "{}";
+    // fixed frame time: both runs show the menu's moving backdrop at the same moment
     PngImage shots[2];
     for (int withFlag = 0; withFlag < 2; ++withFlag) {
         const std::string png = dir + (withFlag ? "overlay.png" : "plain.png");
         std::vector<std::string> args = {xvfbRun, "-a", "-s", "-screen 0 1280x720x24", RUCKMOOR_BINARY,
                                          "--screenshot", png, "--frames", "30", "--width", "1280", "--height", "720",
                                          "--prefs", dir + "prefs.json", "--config", dir + "config.json",
-                                         "--log-level", "error"};
+                                         "--log-level", "error", "--fixed-dt", "0.016"};
         if (withFlag) args.push_back("--debug-overlay");
         ASSERT_EQ(RunBounded(args, std::chrono::seconds(180)), 0) << (withFlag ? "with" : "without") << " the flag";
         shots[withFlag] = PngImage::Load(png);
