@@ -126,6 +126,7 @@ void GlRenderer::RenderWorld(Device& device, const Camera* camera) {
         lightColor = Vec3(light.color) * light.intensity;
     }
     lightDirection = glm::normalize(lightDirection);
+    GatherMeshes(device, *camera);
     const Environment* environment = registry.environments.empty() ? nullptr : registry.environments.front();
     if (environment) DrawSky(*environment, *camera, lightDirection);
     const bool shadows = environment && environment->shadows && !registry.lights.empty() &&
@@ -139,6 +140,17 @@ void GlRenderer::RenderWorld(Device& device, const Camera* camera) {
     DrawBillboards(device, *camera);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
+}
+
+void GlRenderer::GatherMeshes(Device& device, const Camera& camera) {
+    drawList_.clear();
+    for (const MeshRenderer* r : RenderRegistry::Of(device).meshRenderers) {
+        if (!r->mesh || !camera.DrawsLayer(r->gameObject().layer())) continue;
+        const GpuMesh& gpu = Upload(*r->mesh);
+        const glm::mat4 model = r->transform().localToWorld();
+        const auto [centre, radius] = Frustum::WorldBounds(model, gpu.radius);
+        drawList_.push_back({r, &gpu, model, centre, radius});
+    }
 }
 
 void GlRenderer::DrawSky(const Environment& environment, const Camera& camera, Vec3 lightDirection) {
@@ -177,13 +189,10 @@ bool GlRenderer::DrawShadows(Device& device, const Camera& camera, Vec3 lightDir
     shadowMatrix_ = toTexture * lightViewProjection;
     shadowMap_->Begin(lightViewProjection);
     const Frustum sunView(lightViewProjection);
-    for (const MeshRenderer* r : RenderRegistry::Of(device).meshRenderers) {
-        if (!r->mesh || !r->castShadows || (r->material && r->material->unlit)) continue;
-        if (!camera.DrawsLayer(r->gameObject().layer())) continue;
-        const GpuMesh& gpu = Upload(*r->mesh);
-        const glm::mat4 model = r->transform().localToWorld();
-        const auto [centre, radius] = Frustum::WorldBounds(model, gpu.radius);
-        if (sunView.Sees(centre, radius)) shadowMap_->Draw(model, gpu.vao, gpu.indexCount);
+    for (const DrawItem& item : drawList_) {
+        const MeshRenderer& r = *item.renderer;
+        if (!r.castShadows || (r.material && r.material->unlit)) continue;
+        if (sunView.Sees(item.centre, item.radius)) shadowMap_->Draw(item.model, item.gpu->vao, item.gpu->indexCount);
     }
     const Screen& screen = Screen::Of(device);
     shadowMap_->End(screen.width, screen.height);
@@ -222,15 +231,12 @@ void GlRenderer::DrawMeshes(Device& device, const Camera& camera, Vec3 lightDire
         glUniform1f(u.shadowNormalOffset, 0);
     }
     const Frustum view(viewProjection);
-    for (const MeshRenderer* r : registry.meshRenderers) {
-        if (!r->mesh || !camera.DrawsLayer(r->gameObject().layer())) continue;
-        const GpuMesh& gpu = Upload(*r->mesh);
-        const glm::mat4 model = r->transform().localToWorld();
-        const auto [centre, radius] = Frustum::WorldBounds(model, gpu.radius);
-        if (!view.Sees(centre, radius)) continue;
+    for (const DrawItem& item : drawList_) {
+        if (!view.Sees(item.centre, item.radius)) continue;
+        const glm::mat4& model = item.model;
         const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
         static const Material kMissing("Missing", glm::vec4(1, 0, 1, 1));
-        const Material& m = r->material ? *r->material : kMissing;
+        const Material& m = item.renderer->material ? *item.renderer->material : kMissing;
         glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(model));
         glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
         glUniform4fv(u.color, 1, glm::value_ptr(m.color));
@@ -241,8 +247,8 @@ void GlRenderer::DrawMeshes(Device& device, const Camera& camera, Vec3 lightDire
             glUniform1f(u.patternScale, m.patternScale > 0 ? m.patternScale : 1.0f);
             SetVec3(u.scale, Vec3(glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))));
         }
-        glBindVertexArray(gpu.vao);
-        glDrawElements(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr);
+        glBindVertexArray(item.gpu->vao);
+        glDrawElements(GL_TRIANGLES, item.gpu->indexCount, GL_UNSIGNED_INT, nullptr);
         ++drawnMeshes_;
     }
     glBindVertexArray(0);

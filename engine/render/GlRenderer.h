@@ -20,6 +20,7 @@ class Camera;
 class Device;
 class Environment;
 class Mesh;
+class MeshRenderer;
 class ShadowMap;
 
 class GlRenderer {
@@ -54,8 +55,18 @@ private:
         uint32_t id = 0;
         uint64_t version = 0;
     };
+    /// A mesh renderer the camera's layers take in, placed once per frame for both passes.
+    struct DrawItem {
+        const MeshRenderer* renderer;
+        const GpuMesh* gpu;
+        glm::mat4 model;
+        Vec3 centre;   ///< of the sphere that holds the mesh in the world
+        float radius;  ///< [Units: world units]
+    };
     struct LitUniforms;
     const GpuMesh& Upload(const Mesh& mesh);
+    /// Fills drawList_ for this frame: uploads what is new, places every mesh the camera may draw.
+    void GatherMeshes(Device& device, const Camera& camera);
     void DrawSky(const Environment& environment, const Camera& camera, Vec3 lightDirection);
     /// Renders the shadow map for this frame; false when there are to be no shadows.
     bool DrawShadows(Device& device, const Camera& camera, Vec3 lightDirection);
@@ -74,6 +85,7 @@ private:
     float shadowRadius_ = 0;  ///< [Units: world units] half the edge of this frame's shadow square
     std::unordered_map<const Mesh*, GpuMesh> meshes_;
     std::unordered_map<const Texture*, GpuTexture> textures_;
+    std::vector<DrawItem> drawList_;
     std::vector<Billboard> billboards_;
     BillboardBatch batch_;
     size_t drawnMeshes_ = 0;
