@@ -26,8 +26,7 @@ struct RegistryServer::Impl {
         : service(std::move(config)),
           // longer bodies are refused (413) before they are read
           http(bindAddress, port, [this](const HttpRequest& request) { return Answer(request); },
-               HttpLimits{.stream = {.idleTimeout = 10, .requestTimeout = 5}, .maxBodyBytes = service.config().maxBodyBytes},
-               "Registry") {}
+               HttpLimits{.maxBodyBytes = service.config().maxBodyBytes}, "Registry") {}
 
     HttpResponse Answer(const HttpRequest& request) {
         if (!IsServicePath(request.target)) return {404, "text/plain", "not found"};
