@@ -12,7 +12,7 @@ class LookupServer : public HttpServer {
 public:
     /// Binds at once; throws std::system_error when it cannot. Port 0 picks a free one.
     LookupServer(const std::string& bindAddress, uint16_t port,
-                 StreamLimits limits = StreamLimits{.idleTimeout = 10, .requestTimeout = 5});
+                 StreamLimits limits = HttpLimits{}.stream);
 };
 
 }  // namespace Services

@@ -1,7 +1,7 @@
 #include "services/RegistryServer.h"
 
 #include <chrono>
-#include <regex>
+#include <string_view>
 
 #include "services/HttpServer.h"
 
@@ -12,9 +12,12 @@ double SteadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-bool IsServicePath(const std::string& target) {
-    static const std::regex path(R"(/(.*/)?dbhand\.asmx)");
-    return std::regex_match(target.substr(0, target.find('?')), path);
+// "/dbhand.asmx" or any "/…/dbhand.asmx", the query aside. Plain text tests rather than a
+// regular expression, whose matcher recurses once a character of whatever target a client sends.
+bool IsServicePath(std::string_view target) {
+    constexpr std::string_view kLeaf = "/dbhand.asmx";
+    const std::string_view path = target.substr(0, target.find('?'));
+    return path.ends_with(kLeaf) && path.front() == '/' && path.find_first_of("\r\n") == std::string_view::npos;
 }
 }  // namespace
 
@@ -23,8 +26,7 @@ struct RegistryServer::Impl {
         : service(std::move(config)),
           // longer bodies are refused (413) before they are read
           http(bindAddress, port, [this](const HttpRequest& request) { return Answer(request); },
-               HttpLimits{.stream = {.idleTimeout = 10, .requestTimeout = 5}, .maxBodyBytes = service.config().maxBodyBytes},
-               "Registry") {}
+               HttpLimits{.maxBodyBytes = service.config().maxBodyBytes}, "Registry") {}
 
     HttpResponse Answer(const HttpRequest& request) {
         if (!IsServicePath(request.target)) return {404, "text/plain", "not found"};
