@@ -27,13 +27,10 @@ void Collectible::ReplayListEntry() {
     // the list reports changes only: a device that joins while this collectible is carried or
     // lying away from home learns it from the entry the list already holds
     GameManager* match = GameManager::GetInstance();
-    if (!match) return;
-    for (int i = 0; i < match->collects.Count(); ++i)
-        if (match->collects[i].objId == NetworkObjectId()) {
-            const CollectibleState entry = match->collects[i];
-            match->OnCollectibleStateChanged({Engine::ListChangeKind::Value, i, entry, entry});
-            return;
-        }
+    const std::optional<int> index = match ? match->CollectibleIndex(NetworkObjectId()) : std::nullopt;
+    if (!index) return;
+    const CollectibleState entry = match->collects[*index];
+    match->OnCollectibleStateChanged({Engine::ListChangeKind::Value, *index, entry, entry});
 }
 
 Engine::Vec3 Collectible::HomePosition() const {
@@ -46,8 +43,7 @@ void Collectible::Pickup(uint64_t carrier) {
     if (!owner) return;
     Engine::Vec3 listed = HomePosition();
     if (const GameManager* match = GameManager::GetInstance())
-        for (const CollectibleState& entry : match->collects.items())
-            if (entry.objId == NetworkObjectId()) listed = entry.pos;
+        if (const auto index = match->CollectibleIndex(NetworkObjectId())) listed = match->collects[*index].pos;
     owner->Pickup(carrier, listed);
 }
 

@@ -45,11 +45,7 @@ void CollectibleTeam::OnContact(Player* player) {
     }
     // a team member touches it away from home: every device sends it back (a flag with no
     // entry has never left home, so nothing happens)
-    for (const CollectibleState& entry : match->collects.items())
-        if (entry.objId == NetworkObjectId()) {
-            match->AddBufferedCollectible(NetworkObjectId(), home, 0);
-            return;
-        }
+    if (match->CollectibleIndex(NetworkObjectId())) match->AddBufferedCollectible(NetworkObjectId(), home, 0);
 }
 
 bool CollectibleTeam::Capture(Player& player) {

@@ -83,11 +83,7 @@ Engine::Routine ObjectSpawner::SpawnRoutine() {
     const auto* net = current->GetComponent<Engine::NetworkObject>();
     if (!IsServer() || !match || !net) co_return;
     const uint64_t id = net->NetworkObjectId();
-    for (const CollectibleState& entry : match->collects.items())
-        if (entry.objId == id) {
-            match->AddBufferedCollectible(id, transform().position(), 0);
-            co_return;
-        }
+    if (match->CollectibleIndex(id)) match->AddBufferedCollectible(id, transform().position(), 0);
 }
 
 void ObjectSpawner::Instantiate() {

@@ -144,11 +144,7 @@ void PlayerBot::CountKillOfLocalPlayer() {
     const GameManager* match = GameManager::GetInstance();
     const Player* local = match ? match->localPlayer.Get() : nullptr;
     if (!local || killedBy.Get() != &local->gameObject()) return;
-    const UIGame* hud = match->ui.Get();
-    Engine::Text* counter = hud && !hud->killCounter.empty() ? hud->killCounter[0].Get() : nullptr;
-    if (!counter) return;
-    counter->text = std::to_string(hud->KillCount() + 1);
-    if (auto* flash = counter->gameObject().GetComponent<Engine::Animator>()) flash->Play("Animation");
+    if (UIGame* hud = match->ui.Get()) hud->CountKill();
 }
 
 void PlayerBot::ApplyLifeOnSpawn() {

@@ -1,6 +1,5 @@
 #include "game/content/CollectibleTemplates.h"
 
-#include <deque>
 #include <stdexcept>
 #include <string>
 
@@ -20,6 +19,7 @@
 #include "game/collectibles/SgsPowerupBullet.h"
 #include "game/collectibles/ShellerGunPowerupBullet.h"
 #include "game/content/ModelParts.h"
+#include "game/content/TemplateList.h"
 #include "game/content/WeaponModels.h"
 #include "game/presentation/PickupMotion.h"
 
@@ -177,6 +177,8 @@ auto BuilderOf(std::string_view name) {
     throw std::logic_error("no builder for collectible template " + std::string(name));
 }
 
+void BuildCollectible(Engine::SceneObject& root, const CollectibleTuning& t) { BuilderOf(t.name)(root, t); }
+
 void RegisterSpawnerLoader() {
     Engine::ComponentFactory::Register("ObjectSpawner", [](Engine::SceneObject& obj, const nlohmann::json& j,
                                                            Engine::SceneLoadContext&) {
@@ -207,19 +209,11 @@ const CollectibleTuning* FindCollectibleTuning(std::string_view name) {
 }
 
 const std::vector<const Engine::Template*>& CollectibleTemplates() {
-    static const std::deque<Engine::Template> owned = [] {
-        std::deque<Engine::Template> all;  // a deque keeps each template where it was made
-        for (const CollectibleTuning& t : kCollectibleTuning)
-            all.emplace_back(std::string(t.name), [&t, build = BuilderOf(t.name)](Engine::SceneObject& root) { build(root, t); });
-        return all;
+    static const TemplateList collectibles = [] {
+        for (const CollectibleTuning& t : kCollectibleTuning) BuilderOf(t.name);  // a row without a builder fails here
+        return TemplateList(kCollectibleTuning, BuildCollectible);
     }();
-    static const std::vector<const Engine::Template*> templates(
-        [] {
-            std::vector<const Engine::Template*> all;
-            for (const Engine::Template& t : owned) all.push_back(&t);
-            return all;
-        }());
-    return templates;
+    return collectibles.all();
 }
 
 void RegisterCollectibleContent() {

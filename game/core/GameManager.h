@@ -80,6 +80,8 @@ public:
     void DisplayDeath();
     /// Every device: the winner, then the game-over menu, then the end of the session.
     void DisplayGameOver(int teamIndex);
+    /// The index of the entry of `collects` for the collectible `id`, or none.
+    std::optional<int> CollectibleIndex(uint64_t id) const;
     /// Server: rewrites the entry of `id` (or appends one) and returns its index.
     int AddBufferedCollectible(uint64_t id, Engine::Vec3 position, uint64_t tarId);
     /// Every device: passes a change of `collects` on to the collectible it names.

@@ -143,13 +143,14 @@ bool GameManager::GameOverMenuShown() const {
 
 // ---- carried collectibles ---------------------------------------------------------------------
 
-int GameManager::AddBufferedCollectible(uint64_t id, Engine::Vec3 position, uint64_t tarId) {
-    int index = collects.Count();
+std::optional<int> GameManager::CollectibleIndex(uint64_t id) const {
     for (int i = 0; i < collects.Count(); ++i)
-        if (collects[i].objId == id) {
-            index = i;
-            break;
-        }
+        if (collects[i].objId == id) return i;
+    return std::nullopt;
+}
+
+int GameManager::AddBufferedCollectible(uint64_t id, Engine::Vec3 position, uint64_t tarId) {
+    const int index = CollectibleIndex(id).value_or(collects.Count());
     const CollectibleState entry{id, tarId, position};
     if (index < collects.Count())
         collects.Set(index, entry);

@@ -115,6 +115,13 @@ void UIGame::FlushCareerScore() {
     careerUnsaved_ = false;
 }
 
+void UIGame::CountKill() {
+    Engine::Text* counter = killCounter.empty() ? nullptr : killCounter[0].Get();
+    if (!counter) return;
+    counter->text = std::to_string(KillCount() + 1);
+    PlayState(counter, kScoreAnimation);
+}
+
 void UIGame::SetRankImage(int kills) {
     if (ShowRankBadge(kills, rankImages, MainRankImage.Get(), RankingMenu.Get()))
         if (Engine::Animator* animator = FlagAnimation.Get()) animator->Play(kBadgePopup);

@@ -67,6 +67,8 @@ public:
 
     /// The local player killed a player: one more career kill, shown with its badge.
     void UpdateCareerScore();
+    /// The local player killed a bot: killCounter[0] shows one more and flashes.
+    void CountKill();
     /// Shows the badge of `kills` with the popup when it differs from the one shown.
     void SetRankImage(int kills);
     void OnTeamSizeChanged(const Engine::ListChange<int32_t>& change);
