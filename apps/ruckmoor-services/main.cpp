@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
 
     uint16_t lookupPort = 8080;
     std::string lookupBind = "0.0.0.0";
-    Services::StreamLimits lookupLimits{.idleTimeout = 10, .requestTimeout = 5};
+    Services::StreamLimits lookupLimits = Services::HttpLimits{}.stream;
     auto* lookup = app.add_subcommand("lookup", "answers HTTP GET with the caller's address");
     lookup->add_option("--port", lookupPort, "HTTP port (0 picks a free one)");
     lookup->add_option("--bind", lookupBind, "address to listen on");

@@ -8,6 +8,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include <CLI/CLI.hpp>
 
@@ -19,6 +20,7 @@
 #include "engine/core/Prefs.h"
 #include "engine/core/Settings.h"
 #include "engine/core/Utf8.h"
+#include "engine/io/HostAddress.h"
 #include "engine/net/NetworkManager.h"
 #include "game/GameSetup.h"
 #include "game/combat/Autopilot.h"
@@ -108,14 +110,9 @@ bool SessionEndedAfterGameOver(Engine::Device& device) {
 bool SplitHostPort(const std::string& text, std::string& host, uint16_t& port) {
     const auto colon = text.find_last_of(':');
     if (colon == std::string::npos || colon == 0) return false;
-    try {
-        size_t used = 0;
-        const int p = std::stoi(text.substr(colon + 1), &used);
-        if (used != text.size() - colon - 1 || p <= 0 || p > 65535) return false;
-        port = static_cast<uint16_t>(p);
-    } catch (...) {
-        return false;
-    }
+    const std::optional<uint16_t> parsed = Engine::ParsePort(std::string_view(text).substr(colon + 1));
+    if (!parsed) return false;
+    port = *parsed;
     host = text.substr(0, colon);
     return true;
 }
