@@ -11,6 +11,7 @@ packages=(
   libpugixml-dev nettle-dev nlohmann-json3-dev libglm-dev libspdlog-dev libfmt-dev
   libcli11-dev libstb-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth fonts-dejavu-core
   clang libclang-rt-14-dev
+  coturn nftables vde2 iproute2
 )
 
 missing=()
