@@ -20,6 +20,13 @@ std::optional<GameOverChoice> ParseGameOverChoice(std::string_view name) {
 }
 
 void HudCues::BeforeFrame(Engine::Device& device, Engine::Presentation& presentation) {
+    // the shot asked for before the last frame was written at that frame's end
+    if (exitAfterScreenshot && shot_ && !quitAsked_) {
+        quitAsked_ = true;
+        device.log.Info("The screenshot is written: stopping");
+        device.RequestQuit();
+        return;
+    }
     const GameManager* match = GameManager::GetInstance();
     UIGame* hud = match ? match->ui.Get() : nullptr;
     if (!hud) return;

@@ -1,7 +1,8 @@
 #pragma once
 // The match HUD's screens as cues of a run, for tests and shortcuts: a screenshot of the death
 // screen, the winner or the game-over menu once it has shown for half a second
-// (--screenshot-when), and a button of the game-over menu pressed whenever that menu shows
+// (--screenshot-when), optionally ending the run once that shot is written
+// (--exit-after-screenshot), and a button of the game-over menu pressed whenever that menu shows
 // (--game-over-action).
 #include <filesystem>
 #include <optional>
@@ -32,6 +33,8 @@ public:
     std::optional<HudScreen> screenshotWhen;
     std::filesystem::path screenshot;
     std::optional<GameOverChoice> gameOverAction;
+    /// Ends the run once the --screenshot-when shot is on disk, so a shot costs no more frames.
+    bool exitAfterScreenshot = false;
 
     /// Runs before each frame of the device.
     void BeforeFrame(Engine::Device& device, Engine::Presentation& presentation);
@@ -41,6 +44,7 @@ public:
 private:
     std::optional<float> shownSince_;
     bool shot_ = false;
+    bool quitAsked_ = false;
     Engine::Handle<UIGame> pressedOn_;  ///< the HUD whose game-over menu was answered
 };
 

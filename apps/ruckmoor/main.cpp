@@ -181,6 +181,7 @@ int main(int argc, char** argv) {
     int width = 1280, height = 720;
     bool gles = false;
     bool debugOverlay = false;
+    bool exitAfterScreenshot = false;
 
     app.add_flag("--headless", headless, "Run without window, audio or input");
     app.add_option("--seconds", seconds, "Stop after this many seconds of game time")
@@ -235,6 +236,8 @@ int main(int argc, char** argv) {
                    "Write --screenshot once the HUD has shown this screen for half a second: death, game-over or "
                    "game-over-menu")
         ->check(CLI::IsMember({"death", "game-over", "game-over-menu"}));
+    app.add_flag("--exit-after-screenshot", exitAfterScreenshot,
+                 "With --screenshot-when: end the run as soon as that screenshot is written");
     app.add_option("--game-over-action", gameOverAction,
                    "Press a button of the game-over menu whenever it shows: play-again or main-menu")
         ->check(CLI::IsMember({"play-again", "main-menu"}));
@@ -266,6 +269,11 @@ int main(int argc, char** argv) {
     cues.screenshotWhen = Ruckmoor::ParseHudScreenName(screenshotWhen);
     cues.screenshot = screenshot;
     cues.gameOverAction = Ruckmoor::ParseGameOverChoice(gameOverAction);
+    cues.exitAfterScreenshot = exitAfterScreenshot;
+    if (exitAfterScreenshot && !cues.screenshotWhen) {
+        device.log.Error("--exit-after-screenshot needs --screenshot-when");
+        return 2;
+    }
     if (cues.screenshotWhen && screenshot.empty()) {
         device.log.Error("--screenshot-when needs --screenshot FILE");
         return 2;

@@ -16,7 +16,16 @@ constexpr size_t kReliablePacketLimit = 16 * 1024;
 NetworkManager::NetworkManager(Device& device) : device_(device) {}
 
 NetworkManager::~NetworkManager() {
-    if (transport_) transport_->Shutdown(false);
+    if (!transport_) return;
+    // a host that goes before its shutdown has finished (the program ends) still tells its
+    // clients first
+    if (IsServer() && !discardOnShutdown_) {
+        if (!shutdownRequested_) SayGoodbye();
+        for (auto& c : clients_)
+            if (c.welcomed && !c.gone && !c.outgoing.empty()) transport_->Send(c.peer, Channel::Reliable, c.outgoing);
+        transport_->Flush();
+    }
+    transport_->Shutdown(false);
 }
 
 NetworkManager* NetworkManager::Current() {
@@ -76,14 +85,30 @@ bool NetworkManager::StartClient() {
     }
     role_ = Role::Client;
     welcomed_ = false;
+    hostSaidGoodbye_ = false;
     localClientId_ = kServerClientId;
     return true;
 }
 
 void NetworkManager::Shutdown(bool discardMessageQueue) {
     if (!IsListening()) return;
+    if (IsServer() && !shutdownRequested_ && !discardMessageQueue) SayGoodbye();
     shutdownRequested_ = true;
     discardOnShutdown_ = discardOnShutdown_ || discardMessageQueue;
+}
+
+void NetworkManager::SayGoodbye() {
+    for (auto& c : clients_)
+        if (c.welcomed && !c.gone) AppendMessage(c.outgoing, MessageKind::Goodbye, GoodbyeMessage{});
+}
+
+void NetworkManager::ReceiveGoodbye(const GoodbyeMessage&) {
+    hostSaidGoodbye_ = true;
+    device_.log.Info("The host has left the session");
+    // as when the connection ends: the handlers see the session as it was, then it ends
+    OnClientDisconnected.Invoke(kServerClientId);
+    transport_->Shutdown(false);
+    ResetSession();
 }
 
 void NetworkManager::FinishShutdown() {
@@ -389,6 +414,11 @@ void NetworkManager::HandleClientMessage(MessageKind kind, std::span<const uint8
         case MessageKind::Call:
             ok = DispatchClientCall(body);
             break;
+        case MessageKind::Goodbye: {
+            GoodbyeMessage m;
+            if ((ok = DecodeMessage(body, m) && m.reason == static_cast<uint8_t>(GoodbyeReason::Left))) ReceiveGoodbye(m);
+            break;
+        }
         default:
             break;
     }
