@@ -1,8 +1,9 @@
 #pragma once
-// A TURN relay of the test's own on loopback: coturn in the foreground on a free port, with long-term
-// credentials, a relay port range of its own and loopback peers allowed (both sides of a test
-// allocate on 127.0.0.1). Ready once it has answered a STUN Binding request; killed and its files
-// removed when the fixture goes. Where coturn is not installed, ok() is false and error() says so.
+// A TURN relay of the test's own on loopback, started as players start theirs (scripts/relay-server.sh
+// in the foreground, so the child is coturn itself): a free port, long-term credentials, a relay
+// port range of its own and loopback peers allowed (both sides of a test allocate on 127.0.0.1).
+// Ready once it has answered a STUN Binding request; killed and its files removed when the fixture
+// goes. Where coturn is not installed, ok() is false and error() says so.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -45,24 +46,22 @@ public:
     const std::string& error() const { return error_; }
     uint16_t port() const { return port_; }
     std::string server() const { return "127.0.0.1:" + std::to_string(port_); }
-    std::string logFile() const { return (dir_ / "turn.log").string(); }
+    std::string logFile() const { return (dir_ / "turnserver.log").string(); }
     /// The relay goes away without a word, as a crashed or unplugged server does.
     void Kill() { process_.reset(); }
 
 private:
     void Start() {
-        port_ = FreeUdpPort();
         // relay ports of this run only, so parallel tests do not share a range
-        const int first = 20000 + (getpid() % 300) * 100 + (counter_ % 4) * 25;
+        const int first = 20000 + (getpid() % 300) * 100 + (counter_ % 4) * 25, last = first + 24;
+        do port_ = FreeUdpPort();
+        while (port_ >= first && port_ <= last);
         process_ = std::make_unique<Ruckmoor::Testing::ChildProcess>(
-            std::vector<std::string>{"turnserver", "-n", "--listening-ip=127.0.0.1", "--relay-ip=127.0.0.1",
-                                     "--listening-port=" + std::to_string(port_), "--min-port=" + std::to_string(first),
-                                     "--max-port=" + std::to_string(first + 24), "--lt-cred-mech",
-                                     std::string("--user=") + kUser + ":" + kPassword, std::string("--realm=") + kRealm,
-                                     "--fingerprint", "--no-cli", "--no-tls", "--no-dtls", "--no-tcp-relay", "--no-rfc5780",
-                                     "--allow-loopback-peers", "--userdb=" + (dir_ / "turndb").string(),
-                                     "--pidfile=" + (dir_ / "turn.pid").string(), "--log-file=" + logFile(),
-                                     "--simple-log", "--no-stdout-log"},
+            std::vector<std::string>{std::string(RUCKMOOR_SOURCE_DIR) + "/scripts/relay-server.sh", "start", "--foreground",
+                                     "--listen", "127.0.0.1", "--port", std::to_string(port_), "--min-port",
+                                     std::to_string(first), "--max-port", std::to_string(last), "--realm", kRealm,
+                                     "--user", kUser, "--password", kPassword, "--dir", dir_.string(), "--",
+                                     "--no-rfc5780", "--no-stdout-log"},
             (dir_ / "stderr.txt").string(), (dir_ / "stdout.txt").string());
         if (!process_->started()) {
             error_ = "turnserver could not be started";
