@@ -15,6 +15,7 @@
 #include "game/combat/Player.h"
 #include "game/core/JoinMessage.h"
 #include "game/core/NetworkManagerCustom.h"
+#include "game/core/SessionFlags.h"
 #include "game/ui/UIGame.h"
 
 namespace Ruckmoor {
@@ -110,28 +111,43 @@ void GameManager::AddPlayer(uint64_t sender, const std::optional<Engine::Bytes>&
         Engine::LogWarning("AddPlayer: client " + std::to_string(clientId) + " already has a player; ignored");
         return;
     }
+    if (!Admit(data, clientId)) LetRefusedJoinerGo(clientId);
+}
+
+void GameManager::LetRefusedJoinerGo(uint64_t clientId) {
+    if (clientId == Engine::kServerClientId) return;
+    // after the frame's other messages: the refusal of each of its calls is still logged
+    CallLater(0.0f, [this, clientId] {
+        Engine::NetworkManager* net = networkManager();
+        if (!net || !net->IsServer() || net->PlayerObjectOf(clientId)) return;
+        Engine::LogWarning("AddPlayer: client " + std::to_string(clientId) + " was refused; it leaves its place");
+        net->DisconnectClient(clientId);
+    });
+}
+
+bool GameManager::Admit(const std::optional<Engine::Bytes>& data, uint64_t clientId) {
     JoinMessage message;
     try {
         message = DecodeJoinMessage(data ? *data : Engine::Bytes{});
     } catch (const std::exception& e) {
         Engine::LogError(std::string("AddPlayer: ") + e.what());
-        return;
+        return false;
     }
     message.playerName = Engine::CleanName(message.playerName);  // the joiner's bytes, shown to everyone
     if (message.playerName.empty()) {
         Engine::LogInfo("AddPlayer called with empty player name!");
-        return;
+        return false;
     }
     NetworkManagerCustom* session = NetworkManagerCustom::GetInstance();
     if (!session) {
         Engine::LogError("AddPlayer: there is no session manager");
-        return;
+        return false;
     }
     const auto& templates = session->playerTemplates;
     if (message.templateId < 0 || message.templateId >= static_cast<int>(templates.size()) ||
         !templates[static_cast<size_t>(message.templateId)]) {
         Engine::LogError("AddPlayer: template " + std::to_string(message.templateId) + " does not exist");
-        return;
+        return false;
     }
     const int team = GetTeamFill();
     const Engine::Vec3 position = GetSpawnPosition(team);
@@ -142,13 +158,17 @@ void GameManager::AddPlayer(uint64_t sender, const std::optional<Engine::Bytes>&
     if (!player || !netObject) {
         Engine::LogError("AddPlayer: the template has no Player or NetworkObject", copy.name());
         device().Destroy(copy);
-        return;
+        return false;
     }
     size.Set(team, size[team] + 1);
     netObject->SpawnAsPlayerObject(clientId, false);
     // written after the spawn: other devices first see an unnamed character of team 0
     player->myName = Engine::FixedText32(message.playerName);
     player->teamIndex = team;
+    Engine::LogInfo("Admitted client " + std::to_string(clientId) + " into team " + std::to_string(team));
+    // a remote human now plays here: the bots make way (a hello alone does not make a player)
+    if (clientId != Engine::kServerClientId) Flags().hideBots = true;
+    return true;
 }
 
 int GameManager::GetTeamFill() const {

@@ -111,6 +111,10 @@ private:
     void ConnectHud();
     Engine::SubscriptionId sizeSub_ = 0, scoreSub_ = 0;
     void AddPlayer(uint64_t sender, const std::optional<Engine::Bytes>& data, uint64_t clientId);
+    /// Creates the joiner's character; false when the join message is refused.
+    bool Admit(const std::optional<Engine::Bytes>& data, uint64_t clientId);
+    /// A remote joiner whose admission was refused gives its place back at once.
+    void LetRefusedJoinerGo(uint64_t clientId);
 
     /// The server takes the scene's rules with the run's overrides; a client takes the server's.
     void AdoptMatchRules();

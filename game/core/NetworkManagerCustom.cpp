@@ -221,18 +221,20 @@ bool NetworkManagerCustom::JoinMatchAt(const std::string& host, uint16_t port) {
 
 void NetworkManagerCustom::OnStartServer() {
     Engine::NetworkManager& net = Session();
+    net.admissionTimeout = kAdmissionTimeout;
     for (const Engine::Template* t : playerTemplates)
         if (t) net.AddInstanceHandler(t->id(), this);
     net.LoadScene(onlineScene);
 }
 
 void NetworkManagerCustom::OnClientConnect(Engine::ClientId clientId) {
-    if (clientId != 0) Flags().hideBots = true;
     Engine::NetworkManager& net = Session();
     if (!net.IsServer()) {
+        if (clientId != 0) Flags().hideBots = true;
         online_.OnClientEntered();
         return;
     }
+    // on the host the bots hide once a remote player is admitted (GameManager), not at a hello
     size_t count = net.ConnectedClientIds().size();
     if (count > static_cast<size_t>(maximumPlayers)) count = MakeRoom(net, clientId, count);
     if (count > static_cast<size_t>(maximumPlayers)) {
@@ -245,11 +247,21 @@ void NetworkManagerCustom::OnClientConnect(Engine::ClientId clientId) {
 size_t NetworkManagerCustom::MakeRoom(Engine::NetworkManager& net, Engine::ClientId newcomer, size_t count) {
     for (Engine::ClientId id : net.ConnectedClientIds()) {
         if (count <= static_cast<size_t>(maximumPlayers)) break;
-        const std::optional<double> silent = id == newcomer ? std::nullopt : net.SecondsSinceHeardFrom(id);
-        if (!silent || *silent < kVanishedAfter) continue;
-        Engine::LogInfo("Client " + std::to_string(id) + " has not been heard from for " +
-                        std::to_string(static_cast<int>(*silent)) + " s; its place goes to client " +
-                        std::to_string(newcomer));
+        if (id == newcomer) continue;
+        const std::optional<double> silent = net.SecondsSinceHeardFrom(id);
+        const std::optional<double> waiting = net.PlayerObjectOf(id) ? std::nullopt : net.SecondsSinceWelcomed(id);
+        if (silent && *silent >= kVanishedAfter) {
+            Engine::LogInfo("Client " + std::to_string(id) + " has not been heard from for " +
+                            std::to_string(static_cast<int>(*silent)) + " s; its place goes to client " +
+                            std::to_string(newcomer));
+        } else if (waiting && *waiting >= kAdmissionGrace) {
+            // said hello and nothing more: a place is for a player, not for a connection
+            Engine::LogInfo("Client " + std::to_string(id) + " has not asked to play in " +
+                            std::to_string(static_cast<int>(*waiting)) + " s; its place goes to client " +
+                            std::to_string(newcomer));
+        } else {
+            continue;
+        }
         net.DisconnectClient(id);
         --count;
     }
