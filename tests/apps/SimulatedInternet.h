@@ -6,12 +6,12 @@
 // changes in the namespace the test runs in, and no namespace has a route beyond the wan and its
 // own LAN. Torn down with the object; at set-up whatever runs that died left behind is removed.
 #include <dirent.h>
-#include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -115,7 +115,7 @@ private:
     }
 
     std::string prefix_;
-    std::string setUpLog_ = ::testing::TempDir() + prefix_ + "netsim.log";
+    std::string setUpLog_ = (std::filesystem::temp_directory_path() / (prefix_ + "netsim.log")).string();
     bool ok_ = false;
     std::string error_;
 };
