@@ -197,6 +197,12 @@ nlohmann::json BuildMatchReport(Engine::Device& device, const std::string& mode)
     report["clientId"] = net ? net->LocalClientId() : 0;
     report["isServer"] = net && net->IsServer();
     if (net && net->IsServer()) report["connectedClients"] = net->ConnectedClientIds();
+    if (net) {
+        const auto& refused = net->refusals();
+        report["refusals"] = {{"ownership", refused.ownership},   {"malformed", refused.malformed},
+                              {"poses", refused.poses},           {"corrections", refused.corrections},
+                              {"unadmitted", refused.unadmitted}};
+    }
 
     const GameManager* match = GameManager::GetInstance();
     nlohmann::json teams = nlohmann::json::array();

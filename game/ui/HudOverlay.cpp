@@ -15,8 +15,8 @@
 #include "game/combat/Player.h"
 #include "game/core/GameManager.h"
 #include "game/core/MatchNotices.h"
+#include "game/presentation/PlayerNameText.h"
 #include "game/ui/LabelLayout.h"
-#include "game/ui/PlayerNameText.h"
 #include "game/ui/ScreenEdge.h"
 #include "game/ui/WorldHudLayer.h"
 
