@@ -2,6 +2,8 @@
 #include "engine/net/NetworkManager.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "engine/core/Device.h"
 #include "engine/net/EnetTransport.h"
@@ -86,6 +88,7 @@ bool NetworkManager::StartClient() {
     role_ = Role::Client;
     welcomed_ = false;
     hostSaidGoodbye_ = false;
+    heardFromServerAt_.reset();
     localClientId_ = kServerClientId;
     return true;
 }
@@ -95,6 +98,19 @@ void NetworkManager::Shutdown(bool discardMessageQueue) {
     if (IsServer() && !shutdownRequested_ && !discardMessageQueue) SayGoodbye();
     shutdownRequested_ = true;
     discardOnShutdown_ = discardOnShutdown_ || discardMessageQueue;
+}
+
+void NetworkManager::ShutdownBeforeExit(double limitSeconds) {
+    if (IsListening()) {
+        Shutdown();
+        Send();  // the queued messages and the goodbye leave, then the transport starts closing
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(limitSeconds);
+    while (transport_ && transport_->closing() && std::chrono::steady_clock::now() < deadline) {
+        events_.clear();
+        transport_->Poll(realTime(), events_);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 void NetworkManager::SayGoodbye() {
@@ -280,8 +296,14 @@ void NetworkManager::HandleTransportEvent(TransportEvent& e) {
         OnClientDisconnected.Invoke(kServerClientId);
         ResetSession();
     } else {
+        heardFromServerAt_ = realTime();
         HandleClientData(e);
     }
+}
+
+std::optional<double> NetworkManager::SecondsSinceHeardFromServer() const {
+    if (!heardFromServerAt_) return std::nullopt;
+    return realTime() - *heardFromServerAt_;
 }
 
 void NetworkManager::ClientLeft(ClientId client) {

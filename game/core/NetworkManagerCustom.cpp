@@ -294,6 +294,10 @@ void NetworkManagerCustom::OnClientDisconnect(Engine::ClientId clientId) {
     // the end of a match shuts every session down: that disconnect is expected
     if (const GameManager* match = GameManager::GetInstance(); match && match->GameOverMenuShown()) return;
     if (clientId == 0) {
+        const std::optional<double> silent = net.SecondsSinceHeardFromServer();
+        Engine::LogInfo(std::string("The connection to the host ended ") +
+                        (net.HostSaidGoodbye() ? "with its goodbye" : "without a goodbye") + "; last heard from it " +
+                        (silent ? std::to_string(static_cast<int>(*silent * 1000)) + " ms" : std::string("never")) + " before");
         PostMatchNotice(net.HostSaidGoodbye() ? NoticeTexts::hostLeft : NoticeTexts::hostLost);
         CallLater(1.0f, [this] { CreateMatch(); });
         Flags().hideBots = false;
