@@ -11,6 +11,7 @@
 #include "game/combat/Player.h"
 #include "game/core/CarriedCollectible.h"
 #include "game/core/GameManager.h"
+#include "game/core/PrefsKeys.h"
 #include "game/presentation/FollowTarget.h"
 #include "game/ui/UIGame.h"
 
@@ -49,7 +50,7 @@ bool GameManager::IsGameOver() const {
 
 void GameManager::AdoptMatchRules() {
     if (IsServer()) {
-        const MatchRules scene{maxScore, respawnTime, friendlyFire};
+        const MatchRules scene{maxScore, respawnTime, friendlyFire, static_cast<int32_t>(PlayedMode())};
         rules = scene.WithOverrides(device().settings);
     } else if (const auto problem = rules.Value().Problem()) {
         Engine::LogError("The host's match rules are refused (" + *problem + "); the scene's stay", gameObject().name());
@@ -58,6 +59,18 @@ void GameManager::AdoptMatchRules() {
     maxScore = rules.Value().maxScore;
     respawnTime = rules.Value().respawnTime;
     friendlyFire = rules.Value().friendlyFire;
+    gameMode = static_cast<GameMode>(rules.Value().gameMode);
+}
+
+GameMode GameManager::PlayedMode() const {
+    const int32_t stored = device().prefs.GetInt(PrefsKeys::gameMode, static_cast<int32_t>(GameMode::TDM));
+    for (GameMode mode : gameModes)
+        if (static_cast<int32_t>(mode) == stored) return mode;
+    const GameMode own = gameModes.empty() ? gameMode : gameModes.front();
+    Engine::LogWarning("The arena " + device().scenes.activeScene().name() + " is not made for " + GameModeName(stored) +
+                           "; it is played as " + GameModeName(static_cast<int32_t>(own)),
+                       gameObject().name());
+    return own;
 }
 
 // ---- the local player's death -------------------------------------------------------------------
@@ -97,7 +110,10 @@ Engine::Routine GameManager::SpawnRoutine() {
 
 void GameManager::CountCareerKill() {
     display.careerKill.Invoke();
-    if (UIGame* hud = ui.Get()) hud->UpdateCareerScore();
+    if (UIGame* hud = ui.Get()) {
+        hud->CountKill();
+        hud->UpdateCareerScore();
+    }
 }
 
 // ---- the end of the match -------------------------------------------------------------------------

@@ -19,7 +19,7 @@ struct MatchDisplayEvents {
     Engine::Event<int> gameOverText;
     /// The game-over menu replaced the winner text.
     Engine::Event<> gameOverMenu;
-    /// The host's own player made a kill that counts for its career.
+    /// This device's own player was credited a kill: the HUD's counter and the career rise.
     Engine::Event<> careerKill;
 };
 

@@ -20,7 +20,9 @@
 #include "game/core/SessionFlags.h"
 #include "game/ui/UIGame.h"
 #include "matchmaking/Matchmaker.h"
+#include "engine/io/IoOperation.h"
 #include "net/lan/LanSearch.h"
+#include "net/lan/NetworkDiscovery.h"
 
 namespace Ruckmoor {
 
@@ -127,6 +129,7 @@ void NetworkManagerCustom::OnDestroy() {
 void NetworkManagerCustom::StartMatch(NetworkMode mode) {
     NetworkManagerCustom* self = GetInstance();
     if (!self) throw std::runtime_error("StartMatch: there is no session manager");
+    self->playing_ = mode;
     switch (mode) {
         case NetworkMode::Online:
             self->GetMatches();
@@ -223,6 +226,7 @@ void NetworkManagerCustom::OnStartServer() {
     Engine::NetworkManager& net = Session();
     for (const Engine::Template* t : playerTemplates)
         if (t) net.AddInstanceHandler(t->id(), this);
+    AnswerLanSearches();
     net.LoadScene(onlineScene);
 }
 
@@ -280,7 +284,11 @@ void NetworkManagerCustom::OnClientDisconnect(Engine::NetworkObject* net) {
     if (!net || !net->IsPlayerObject()) return;
     Engine::SceneObject& character = net->gameObject();
     Player* player = character.GetComponent<Player>();
-    if (GameManager* match = GameManager::GetInstance(); match && player) {
+    // after the end of the match (players leave, the session ends and takes every character
+    // away) the teams stay as the match left them
+    GameManager* match = GameManager::GetInstance();
+    const bool matchLeft = !Session().IsServer() || (match && match->winner().has_value());
+    if (match && player && !matchLeft) {
         match->DropCarriedCollectibles(character);  // a carried flag falls where its carrier stood
         const int team = player->teamIndex;
         if (team >= 0 && team < match->size.Count()) match->size.Set(team, match->size[team] - 1);
@@ -295,8 +303,25 @@ void NetworkManagerCustom::OnClientDisconnect(Engine::NetworkObject* net) {
     SetPlayerCount();
 }
 
+NetworkMode NetworkManagerCustom::PlayedNetworkMode() const {
+    const int stored = device().prefs.GetInt(PrefsKeys::networkMode, static_cast<int>(NetworkMode::Online));
+    return playing_.value_or(static_cast<NetworkMode>(stored));
+}
+
+void NetworkManagerCustom::AnswerLanSearches() {
+    if (PlayedNetworkMode() != NetworkMode::LAN) return;
+    auto* discovery = gameObject().GetComponent<NetworkDiscovery>();
+    if (!discovery || discovery->IsServer()) return;
+    try {
+        if (discovery->IsRunning()) discovery->StopDiscovery();
+        discovery->StartAsServer();
+    } catch (const Engine::SocketError& e) {
+        Engine::LogError(std::string("LAN discovery: this match cannot be found by others: ") + e.what());
+    }
+}
+
 void NetworkManagerCustom::OnServerPrepared(const std::string& relayAddress, uint16_t relayPort) {
-    online_.OnServerPrepared(relayAddress, relayPort);
+    online_.OnServerPrepared(relayAddress, relayPort, ListedWithMatchmaker());
 }
 
 void NetworkManagerCustom::Update() {
