@@ -16,7 +16,7 @@
 #include "game/combat/SoldierStates.h"
 #include "game/core/GameManager.h"
 #include "game/core/SessionFlags.h"
-#include "game/ui/PlayerNameText.h"
+#include "game/presentation/PlayerNameText.h"
 
 namespace Ruckmoor {
 

@@ -52,6 +52,10 @@ public:
     /// keeps live peers talking twice a second) has vanished; when the match is full its slot
     /// goes to a newcomer instead of waiting for the transport's own time-out.
     static constexpr double kVanishedAfter = 4.0;
+    /// [Units: s of real time] a welcomed client that has not asked to play by then gives its
+    /// place to a newcomer when the match is full; one that has not by kAdmissionTimeout leaves.
+    static constexpr double kAdmissionGrace = 3.0;
+    static constexpr double kAdmissionTimeout = 10.0;
     // BackUpIP, BackUpPort, currentIP and currentPort come with MatchSession
     Engine::RelayTransport* transport = nullptr;
     /// The matchmaking client on this object, when the scene gives it one.
@@ -72,6 +76,7 @@ public:
     bool JoinMatchAt(const std::string& host, uint16_t port) override;
     std::string StoredGameModeName() const override;
     std::optional<uint16_t> HostingPort() const override;
+    bool HostsThroughRelay() const override;
     std::vector<uint8_t> EncodedJoinMessage() const override { return GetJoinMessage(); }
     /// The LAN search (a timed routine of this component): broadcast, join, or host after about
     /// eight seconds.

@@ -1,5 +1,6 @@
-// Real processes against hostile peers and careless users: silent connections, a joiner whose
-// name is not text, numbers and names on the command line that are not what they claim.
+// Real processes against hostile peers and careless users: silent connections, peers that say
+// hello and nothing more, a joiner whose name is not text, a flood of calls on someone else's
+// character, numbers and names on the command line that are not what they claim.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -7,6 +8,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -14,9 +16,12 @@
 
 #include "ChildProcess.h"
 #include "engine/core/Device.h"
+#include "engine/net/NetMessages.h"
+#include "engine/net/NetworkObject.h"
 #include "engine/net/EnetTransport.h"
 #include "engine/net/NetworkManager.h"
 #include "game/GameSetup.h"
+#include "game/combat/Player.h"
 #include "game/core/GameManager.h"
 #include "game/core/JoinMessage.h"
 #include "game/core/NetworkManagerCustom.h"
@@ -28,6 +33,7 @@ namespace {
 
 using Ruckmoor::Testing::ChildProcess;
 using Ruckmoor::Testing::FreeLoopbackUdpPort;
+using Ruckmoor::Testing::ReadFile;
 using Clock = std::chrono::steady_clock;
 
 // Settings that keep every socket of a test run on loopback.
@@ -44,10 +50,12 @@ struct Scratch {
         std::filesystem::create_directories(dir);
     }
     ~Scratch() { std::filesystem::remove_all(dir); }
-    std::vector<std::string> Game(const std::string& who, const std::string& config) const {
+    std::vector<std::string> Game(const std::string& who, const std::string& config,
+                                  const std::string& logLevel = "error") const {
         return {RUCKMOOR_BINARY, "--headless", "--prefs", dir + who + "-prefs.json", "--config", config,
-                "--log-level", "error", "--name", who, "--report", dir + who + ".json"};
+                "--log-level", logLevel, "--name", who, "--report", dir + who + ".json"};
     }
+    std::string Errors(const std::string& who) const { return dir + who + ".err"; }
     nlohmann::json Report(const std::string& who) const {
         std::ifstream in(dir + who + ".json");
         if (!in) return nullptr;
@@ -157,6 +165,20 @@ public:
         sent_ = true;
     }
     bool sent() const { return sent_; }
+    Engine::NetworkManager& net() const { return *device_->FindService<Engine::NetworkManager>(); }
+    /// The host's own character as this device knows it, or null.
+    Ruckmoor::Player* HostsCharacter() const {
+        Engine::Device::Scope scope(*device_);
+        for (Engine::NetworkObject* o : net().SpawnedObjects())
+            if (o->IsPlayerObject() && o->OwnerClientId() == Engine::kServerClientId)
+                if (auto* p = o->gameObject().GetComponent<Ruckmoor::Player>()) return p;
+        return nullptr;
+    }
+    /// Bytes straight onto the reliable channel, past every check of this device's own session.
+    void SendRaw(std::span<const uint8_t> packet) {
+        net().transport()->Send(0, Engine::Channel::Reliable, packet);
+        net().transport()->Flush();
+    }
     ~HostileJoiner() {
         Engine::Device::Scope scope(*device_);
         device_->FindService<Engine::NetworkManager>()->Shutdown(true);
@@ -196,6 +218,148 @@ TEST(HostileProcessTest, AHostSurvivesAJoinerWhoseNameIsNotTextAndWritesItsRepor
     EXPECT_EQ(late->Wait(), 0);
     EXPECT_TRUE(HasCharacterNamed(scratch.Report("Host"), cleaned)) << scratch.Report("Host").dump();
     EXPECT_TRUE(HasCharacterNamed(scratch.Report("Late"), cleaned)) << scratch.Report("Late").dump();
+}
+
+// A peer that speaks the session's protocol up to its hello, then only keeps the transport's
+// connection alive: it is welcomed and never asks to play.
+class HelloOnlyPeer {
+public:
+    explicit HelloOnlyPeer(uint16_t port) {
+        Engine::EnetTransportConfig c;
+        c.connectAddress = "127.0.0.1";
+        c.connectPort = port;
+        c.connectTimeout = 15;
+        transport_ = std::make_unique<Engine::EnetTransport>(c);
+        transport_->StartClient();
+    }
+    void Poll(double now) {
+        events_.clear();
+        transport_->Poll(now, events_);
+        for (const auto& e : events_) {
+            if (e.kind == Engine::TransportEvent::Kind::Connected)
+                transport_->Send(0, Engine::Channel::Reliable, Engine::Framed(Engine::MessageKind::Hello, Engine::HelloMessage{}));
+            if (e.kind == Engine::TransportEvent::Kind::Data && !e.data.empty() &&
+                e.data[0] == static_cast<uint8_t>(Engine::MessageKind::Welcome))
+                welcomed = true;
+            if (e.kind == Engine::TransportEvent::Kind::Disconnected) gone = true;
+        }
+        transport_->Flush();
+    }
+    bool welcomed = false;
+    bool gone = false;
+
+private:
+    std::unique_ptr<Engine::EnetTransport> transport_;
+    std::vector<Engine::TransportEvent> events_;
+};
+
+int CountLines(const std::string& file, const std::string& text) {
+    std::ifstream in(file);
+    int n = 0;
+    for (std::string line; std::getline(in, line);) n += line.find(text) != std::string::npos;
+    return n;
+}
+
+TEST(HostileProcessTest, NineHelloOnlyPeersLeaveARealJoinerAdmittedAndAreLetGoUnadmitted) {
+    Scratch scratch("hello-only");
+    const std::string config = LoopbackConfig(scratch.dir);
+    const std::string port = std::to_string(FreeLoopbackUdpPort());
+    ChildProcess host(With(scratch.Game("Host", config, "info"), {"--play", "offline", "--bots", "2", "--port", port, "--seconds", "300"}),
+                      scratch.Errors("Host"));
+    ASSERT_TRUE(host.started());
+    std::vector<std::unique_ptr<HelloOnlyPeer>> peers;
+    for (int i = 0; i < 9; ++i) peers.push_back(std::make_unique<HelloOnlyPeer>(static_cast<uint16_t>(std::stoi(port))));
+    const auto start = Clock::now();
+    auto seconds = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
+    // polls the peers until `done` holds or `limit` seconds have passed
+    auto pollUntil = [&](const std::function<bool()>& done, double limit) {
+        const double until = seconds() + limit;
+        while (!done() && seconds() < until && host.running()) {
+            for (auto& p : peers) p->Poll(seconds());
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return done();
+    };
+    auto all = [&](bool HelloOnlyPeer::*flag) {
+        return [&peers, flag] {
+            for (const auto& p : peers)
+                if (!(p.get()->*flag)) return false;
+            return true;
+        };
+    };
+    ASSERT_TRUE(pollUntil(all(&HelloOnlyPeer::welcomed), 60)) << ReadFile(scratch.Errors("Host"));
+    // nine welcomed connections and the host fill the match as today's count goes; the joiner comes
+    // once they have had the time an honest client takes to ask to play
+    const double welcomedAt = seconds();
+    pollUntil([] { return false; }, Ruckmoor::NetworkManagerCustom::kAdmissionGrace + 0.5);
+    ASSERT_LT(seconds() - welcomedAt, Ruckmoor::NetworkManagerCustom::kAdmissionTimeout) << "the machine is too slow for this test's timing";
+
+    ChildProcess joiner(With(scratch.Game("Joiner", config, "info"), {"--join", "127.0.0.1:" + port, "--seconds", "300", "--port", "0"}),
+                        scratch.Errors("Joiner"));
+    // the host's own admission and the joiner's
+    EXPECT_TRUE(pollUntil([&] { return CountLines(scratch.Errors("Host"), "Admitted client") == 2; }, 90))
+        << ReadFile(scratch.Errors("Host"));
+    // the rest go at their admission deadline, one of them earlier for the joiner
+    EXPECT_TRUE(pollUntil(all(&HelloOnlyPeer::gone), 60));
+    EXPECT_EQ(joiner.Stop(), 0);
+    EXPECT_EQ(host.Stop(), 0);
+
+    const nlohmann::json report = scratch.Report("Host");
+    ASSERT_TRUE(report.is_object()) << "no host report";
+    EXPECT_GE(report["refusals"]["unadmitted"].get<int>(), 8);
+    EXPECT_EQ(report["bots"]["hidden"], 2) << "a player came: the bots made way";
+    const nlohmann::json joined = scratch.Report("Joiner");
+    ASSERT_TRUE(joined.is_object());
+    EXPECT_FALSE(joined["isServer"].get<bool>()) << "the joiner played in the host's match, not alone";
+    EXPECT_TRUE(HasCharacterNamed(joined, "Joiner") && HasCharacterNamed(joined, "Host")) << joined.dump();
+}
+
+TEST(HostileProcessTest, AFloodOfCallsOnSomeoneElsesCharacterIsCountedLoggedAtABoundedRateAndStruck) {
+    Scratch scratch("flood");
+    const std::string config = LoopbackConfig(scratch.dir);
+    const int port = FreeLoopbackUdpPort();
+    ChildProcess host(With(scratch.Game("Host", config), {"--play", "offline", "--bots", "0", "--port", std::to_string(port), "--seconds", "300"}),
+                      scratch.Errors("Host"));
+    ASSERT_TRUE(host.started());
+    constexpr int kCalls = 50000;
+    int sent = 0;
+    bool struck = false;
+    {
+        HostileJoiner mallory(static_cast<uint16_t>(port));
+        const auto start = Clock::now();
+        while (host.running() && Clock::now() - start < std::chrono::seconds(90)) {
+            mallory.Frame("Mallory");
+            if (mallory.sent() && !mallory.net().IsListening()) {
+                struck = true;
+                break;
+            }
+            const Ruckmoor::Player* victim = mallory.sent() ? mallory.HostsCharacter() : nullptr;
+            if (victim && sent < kCalls) {
+                // two thousand turret turns a frame, about twelve bytes each
+                Engine::Bytes packet;
+                for (int i = 0; i < 2000 && sent < kCalls; ++i, ++sent) {
+                    Engine::Bytes args;
+                    Engine::WireWriter w(args);
+                    w.Le(static_cast<int32_t>(sent % 360));
+                    Engine::AppendMessage(packet, Engine::MessageKind::Call,
+                                          Engine::CallMessage{victim->NetworkObjectId(), victim->netIndex(),
+                                                              Ruckmoor::Player::kRotateTurretServerRpcId, Engine::RestBytes{args}});
+                }
+                mallory.SendRaw(packet);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        }
+    }
+    EXPECT_TRUE(struck) << "the sender of refused calls is disconnected";
+    EXPECT_GT(sent, 0);
+    EXPECT_EQ(host.Stop(), 0);
+    const nlohmann::json report = scratch.Report("Host");
+    ASSERT_TRUE(report.is_object()) << "no host report";
+    EXPECT_GE(report["refusals"]["ownership"].get<int>(), 10) << report["refusals"].dump();
+    EXPECT_EQ(report["connectedClients"].size(), 1u);
+    const int lines = CountLines(scratch.Errors("Host"), "Only the owner can invoke a ServerRpc that requires ownership!");
+    EXPECT_GE(lines, 1);
+    EXPECT_LE(lines, 20) << "the refusals are logged at a bounded rate";
 }
 
 TEST(HostileProcessTest, TheCommandLineRefusesNumbersThatAreNotFiniteAndNamesThatAreNotText) {
