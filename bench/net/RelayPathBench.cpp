@@ -2,7 +2,8 @@
 // root): a TURN relay (coturn, started by scripts/relay-server.sh) on the wan's relay host, one
 // side behind home router A, the other directly on the wan, both reached through the relay's
 // ChannelData or straight over UDP.
-//   BM_RelayRoundTrip    a 100-byte datagram there and back, 2000 times, after a warm-up:
+//   BM_RelayRoundTrip/delay   a 100-byte datagram there and back after a warm-up, 2000 times on
+//                        a wan without delay (0), 200 times with 10 ms on each wan leg (10):
 //                        relayed_us and direct_us (medians), relayed_p90_us and direct_p90_us,
 //                        ratio = relayed_us / direct_us; added_bytes = what a relayed datagram
 //                        carries beyond the game's bytes, as it arrived (ChannelData: 4)
@@ -37,7 +38,7 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr size_t kPayload = 100;
-constexpr int kRoundTrips = 2000, kWarmUp = 100;
+constexpr int kWarmUp = 20;
 constexpr uint16_t kRelayPort = 3478, kEchoPort = 40000;
 
 double Now() { return std::chrono::duration<double>(Clock::now().time_since_epoch()).count(); }
@@ -138,7 +139,7 @@ struct Topology {
     bool relayUp = false;
     std::string error;
 
-    Topology() {
+    explicit Topology(int delayMs = 0) : net(SimulatedInternet::Nat::Cone, delayMs) {
         if (!net.ok()) {
             error = net.error();
             return;
@@ -183,11 +184,11 @@ double Percentile(std::vector<double> v, double q) {
     return v[static_cast<size_t>(q * static_cast<double>(v.size() - 1))];
 }
 
-/// `kRoundTrips` there and back through the relay, in microseconds each.
-std::vector<double> RelayedRoundTrips(RelaySide& near, RelaySide& far) {
+/// `count` there and back through the relay, in microseconds each.
+std::vector<double> RelayedRoundTrips(RelaySide& near, RelaySide& far, int count) {
     std::vector<double> times;
     const std::vector<uint8_t> payload(kPayload, 0x5A);
-    for (int i = 0; i < kWarmUp + kRoundTrips; ++i) {
+    for (int i = 0; i < kWarmUp + count; ++i) {
         const auto start = Clock::now();
         near.client.SendTo(far.client.relayedAddress(), payload);
         std::optional<std::vector<uint8_t>> there, back;
@@ -201,11 +202,11 @@ std::vector<double> RelayedRoundTrips(RelaySide& near, RelaySide& far) {
 }
 
 /// The same over plain UDP from `near` to an echo on the wan player's address.
-std::vector<double> DirectRoundTrips(int near, int echo) {
+std::vector<double> DirectRoundTrips(int near, int echo, int count) {
     std::vector<double> times;
     const std::vector<uint8_t> payload(kPayload, 0x5A);
     const sockaddr_in to = ToSockaddr({Ipv4(SimulatedInternet::kWanPlayerAddress), kEchoPort});
-    for (int i = 0; i < kWarmUp + kRoundTrips; ++i) {
+    for (int i = 0; i < kWarmUp + count; ++i) {
         const auto start = Clock::now();
         sendto(near, payload.data(), payload.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
         const auto there = ReceiveOne(echo, 1000);
@@ -219,20 +220,21 @@ std::vector<double> DirectRoundTrips(int near, int echo) {
 }
 
 void BM_RelayRoundTrip(benchmark::State& state) {
+    const int delayMs = static_cast<int>(state.range(0)), count = delayMs > 0 ? 200 : 2000;
     for (auto _ : state) {
-        Topology topology;
+        Topology topology(delayMs);
         if (!topology.error.empty()) return state.SkipWithError(topology.error.c_str());
         RelaySide nat(topology.net, Host::PlayerA), wan(topology.net, Host::WanPlayer);
         std::string error;
         if (!Connect(nat, wan, error)) return state.SkipWithError(error.c_str());
-        const std::vector<double> relayed = RelayedRoundTrips(nat, wan);
+        const std::vector<double> relayed = RelayedRoundTrips(nat, wan, count);
         const size_t added = nat.lastReceived - kPayload;
 
         const int near = SocketIn(topology.net, Host::PlayerA, 0), echo = SocketIn(topology.net, Host::WanPlayer, kEchoPort);
-        const std::vector<double> direct = DirectRoundTrips(near, echo);
+        const std::vector<double> direct = DirectRoundTrips(near, echo, count);
         close(near);
         close(echo);
-        if (relayed.size() < kRoundTrips / 2 || direct.size() < kRoundTrips / 2)
+        if (relayed.size() < static_cast<size_t>(count / 2) || direct.size() < static_cast<size_t>(count / 2))
             return state.SkipWithError("too many datagrams were lost");
         state.counters["relayed_us"] = Percentile(relayed, 0.5);
         state.counters["relayed_p90_us"] = Percentile(relayed, 0.9);
@@ -240,10 +242,10 @@ void BM_RelayRoundTrip(benchmark::State& state) {
         state.counters["direct_p90_us"] = Percentile(direct, 0.9);
         state.counters["ratio"] = Percentile(relayed, 0.5) / Percentile(direct, 0.5);
         state.counters["added_bytes"] = static_cast<double>(added);
-        state.counters["lost"] = static_cast<double>(2 * kRoundTrips - relayed.size() - direct.size());
+        state.counters["lost"] = static_cast<double>(2 * static_cast<size_t>(count) - relayed.size() - direct.size());
     }
 }
-BENCHMARK(BM_RelayRoundTrip)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RelayRoundTrip)->Arg(0)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_ChannelDataWrap(benchmark::State& state) {
     Topology topology;
