@@ -87,6 +87,7 @@ void InstallGameServices(Engine::Device& device) {
     Engine::Device::Scope scope(device);
     device.settings.MarkSecret(Encryptor::kSecretSetting);
     BackupRegistry::MarkSecrets(device.settings);
+    Engine::RelayTransport::MarkSecrets(device.settings);
     auto& net = device.AddService<Engine::NetworkManager>(device);
     net.SetTransport(std::make_unique<Engine::RelayTransport>(device.settings));
     auto& physics = device.AddService<Engine::PhysicsWorld>();

@@ -126,6 +126,10 @@ void NetworkManagerCustom::OnDestroy() {
 void NetworkManagerCustom::StartMatch(NetworkMode mode) {
     NetworkManagerCustom* self = GetInstance();
     if (!self) throw std::runtime_error("StartMatch: there is no session manager");
+    // online play goes through the relay when one is configured; LAN and offline play never do
+    if (Engine::NetworkManager* net = self->device().FindService<Engine::NetworkManager>())
+        if (auto* relay = dynamic_cast<Engine::RelayTransport*>(net->transport()))
+            relay->AllowRelay(mode == NetworkMode::Online);
     switch (mode) {
         case NetworkMode::Online:
             self->GetMatches();
@@ -201,6 +205,12 @@ std::optional<uint16_t> NetworkManagerCustom::HostingPort() const {
     const Engine::NetworkManager* net = device().FindService<Engine::NetworkManager>();
     if (!net || !net->IsServer() || !net->transport() || !net->transport()->running()) return std::nullopt;
     return net->transport()->boundPort();
+}
+
+bool NetworkManagerCustom::HostsThroughRelay() const {
+    const Engine::NetworkManager* net = device().FindService<Engine::NetworkManager>();
+    const auto* relay = net ? dynamic_cast<const Engine::RelayTransport*>(net->transport()) : nullptr;
+    return relay && net->IsServer() && relay->relayStatus().relayed;
 }
 
 Engine::Routine NetworkManagerCustom::DiscoverNetwork() { return LanSearch(gameObject(), *this); }
