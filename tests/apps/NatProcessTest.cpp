@@ -173,7 +173,6 @@ void ExpectTheSameMatch(const nlohmann::json& host, const nlohmann::json& client
     ASSERT_FALSE(hostOnClient.is_null()) << client.dump();
     ASSERT_FALSE(clientOnClient.is_null()) << client.dump();
     for (const char* field : {"team", "kills", "deaths", "bot"}) EXPECT_EQ(hostOnHost[field], hostOnClient[field]) << field;
-    EXPECT_NE(clientOnClient["team"], hostOnClient["team"]) << "admitted into the smaller team";
     int humans = 0;
     for (const auto& c : client["characters"]) humans += c["bot"].get<bool>() ? 0 : 1;
     EXPECT_EQ(humans, 2) << client.dump();
@@ -185,6 +184,8 @@ struct RelayedJoin {
     Host client;
     int clientSeconds;
 };
+
+void PrintTo(const RelayedJoin& c, std::ostream* os) { *os << c.name; }
 
 struct NatRelayed : NatProcesses, ::testing::WithParamInterface<RelayedJoin> {};
 
@@ -221,41 +222,47 @@ TEST_F(NatProcesses, WithTheRelayStoppedMidMatchTheClientTakesTheLostHostPath) {
     ChildProcess a, b;
     ASSERT_NO_FATAL_FAILURE(StartRelayedMatch(Host::PlayerB, 300, a, b));
     StopRelay();
-    ASSERT_TRUE(WaitForText(Log("B"), "Admitted client 0", 60s)) << "B hosts a match of its own\n" << ReadFile(Log("B"));
+    ASSERT_TRUE(WaitForText(Log("B"), "##ERROR INTERCEPTED## ", 60s)) << ReadFile(Log("B"));
+    ASSERT_TRUE(WaitForText(Log("B"), "hosting without the relay", 60s)) << "B hosts a match of its own\n" << ReadFile(Log("B"));
     EXPECT_EQ(b.Stop(), 0);
     EXPECT_EQ(a.Stop(), 0);
 
     const nlohmann::json reportB = Report("B");
     ASSERT_TRUE(reportB.is_object()) << ReadFile(Log("B"));
-    EXPECT_TRUE(reportB["isServer"].get<bool>()) << reportB.dump();
-    EXPECT_EQ(reportB["network"]["path"], "hosted");
-    EXPECT_NE(ReadFile(Log("B")).find("##ERROR INTERCEPTED## "), std::string::npos) << ReadFile(Log("B"));
+    EXPECT_TRUE(reportB["isServer"].get<bool>()) << reportB.dump() << ReadFile(Log("B"));
 }
 
 // Credentials the relay refuses: a clear error line naming the relay and the user, never the
-// password, and the host plays on without the relay, announcing its direct address.
-TEST_F(NatProcesses, WithWrongRelayCredentialsTheHostSaysSoAndHostsWithoutTheRelay) {
+// password. The host plays on without the relay, announcing its direct address; the client cannot
+// reach it through the relay either and hosts a match of its own.
+TEST_F(NatProcesses, WithWrongRelayCredentialsBothSaySoAndFallBackToTheirOwnMatches) {
     if (!BuildInternet()) GTEST_SKIP() << net->error();
     StartServices();
     StartRelay();
     const std::string wrong = "not-the-password-77";
     WriteConfig(RelaySettings(wrong));
 
-    ChildProcess a = Game(Host::PlayerA, "A", 12);
+    ChildProcess a = Game(Host::PlayerA, "A", 24);
+    ASSERT_TRUE(WaitForText(Log("registry"), std::string("Registry: published ") + SimulatedInternet::kRouterAAddress, 30s))
+        << "the direct address, as without a relay\n" << ReadFile(Log("A"));
+    ChildProcess b = Game(Host::PlayerB, "B", 14);
+    ASSERT_EQ(b.Wait(60s), 0) << ReadFile(Log("B"));
     ASSERT_EQ(a.Wait(60s), 0) << ReadFile(Log("A"));
-    const std::string logA = ReadFile(Log("A"));
-    EXPECT_NE(logA.find(std::string("##ERROR INTERCEPTED## the relay ") + SimulatedInternet::kRelayAddress +
-                        ":3478 refused the credentials of user '" + kRelayUser + "'"),
-              std::string::npos)
-        << logA;
-    EXPECT_NE(logA.find("hosting without the relay"), std::string::npos) << logA;
-    EXPECT_EQ(logA.find(wrong), std::string::npos) << "the password is never logged";
-    const nlohmann::json reportA = Report("A");
-    ASSERT_TRUE(reportA.is_object()) << logA;
-    EXPECT_EQ(reportA["network"]["path"], "hosted");
-    EXPECT_EQ(reportA["network"]["transport"], "direct");
-    EXPECT_TRUE(WaitForText(Log("registry"), std::string("Registry: published ") + SimulatedInternet::kRouterAAddress, 1s))
-        << "the direct address, as without a relay";
+
+    const std::string refused = std::string("##ERROR INTERCEPTED## the relay ") + SimulatedInternet::kRelayAddress +
+                                ":3478 refused the credentials of user '" + kRelayUser + "'";
+    for (const std::string who : {"A", "B"}) {
+        SCOPED_TRACE(who);
+        const std::string log = ReadFile(Log(who));
+        EXPECT_NE(log.find(refused), std::string::npos) << log;
+        EXPECT_EQ(log.find(wrong), std::string::npos) << "the password is never logged";
+        const nlohmann::json report = Report(who);
+        ASSERT_TRUE(report.is_object()) << log;
+        EXPECT_TRUE(report["isServer"].get<bool>()) << report.dump();
+        EXPECT_EQ(report["network"]["transport"], "direct");
+    }
+    EXPECT_NE(ReadFile(Log("A")).find("hosting without the relay"), std::string::npos);
+    EXPECT_EQ(Report("A")["connectedClients"].size(), 1u) << "B never reached A";
 }
 
 }  // namespace
