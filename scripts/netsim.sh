@@ -10,13 +10,16 @@
 #   PREFIX-pb      player behind router B                            192.168.2.2
 #   PREFIX-pw      player directly on the wan                        10.90.0.20
 #
-#   scripts/netsim.sh up PREFIX [--symmetric | --symmetric-a | --symmetric-b]
+#   scripts/netsim.sh up PREFIX [--symmetric | --symmetric-a | --symmetric-b] [--delay MS[+JITTER]]
 #   scripts/netsim.sh down PREFIX
 #   scripts/netsim.sh exec PREFIX HOST COMMAND...     (HOST: svc relay rta rtb pa pb pw)
 #
 # The routers are port-restricted cone NATs: masquerade out of the wan leg, and from the wan only
 # what belongs to a flow started inside. --symmetric makes both of them (or only A or B) map every
-# flow to a fresh random port, as symmetric NATs and many mobile carriers do.
+# flow to a fresh random port, as symmetric NATs and many mobile carriers do. --delay holds every
+# datagram on each wan leg (services, relay, routers, wan player) for MS milliseconds each way
+# (vde_switch and wirefilter: the kernel has no netem), so a round trip between two routers takes
+# 4 x MS and one through the relay 8 x MS.
 #
 # Nothing is added to the namespace the script runs in, and no namespace has a route beyond
 # 10.90.0.0/24 and its own LAN, so whatever runs inside cannot send anywhere else. `down` ends the
@@ -66,6 +69,32 @@ lan_leg() {
   ip -n "$(ns "$player")" route add default via "$net.1"
 }
 
+# Moves `host`'s leg off the wan bridge onto a bridge of its own with tap A; a hub on tap A and a
+# wirefilter between that hub and tap B (on the wan bridge) delay both directions.
+delay_leg() {
+  local host=$1 delay=$2
+  local wan dir
+  wan=$(ns wan)
+  dir=$(state_dir)/$host
+  mkdir -p "$dir"
+  ip -n "$wan" link set "$host" nomaster
+  ip -n "$wan" link add "d$host" type bridge
+  ip -n "$wan" link set "d$host" up
+  ip -n "$wan" link set "$host" master "d$host" up
+  ip -n "$wan" tuntap add "ta$host" mode tap
+  ip -n "$wan" tuntap add "tb$host" mode tap
+  ip -n "$wan" link set "ta$host" master "d$host" up
+  ip -n "$wan" link set "tb$host" master br0 up
+  ip netns exec "$wan" vde_switch --daemon --hub --tap "ta$host" --sock "$dir/hub" </dev/null >"$dir/hub.log" 2>&1
+  local tries
+  for ((tries = 0; tries < 50; tries++)); do [[ -S $dir/hub/ctl ]] && break; sleep 0.1; done
+  [[ -S $dir/hub/ctl ]] || die "vde_switch did not start for $host (see $dir/hub.log)"
+  ip netns exec "$wan" setsid -f sh -c "sleep infinity | wirefilter -v '$dir/hub:tap://tb$host' -d '$delay'" \
+    </dev/null >"$dir/wire.log" 2>&1
+}
+
+state_dir() { echo "${TMPDIR:-/tmp}/netsim-$prefix"; }
+
 # Cone: one mapping per inside address and port, whoever it talks to. Symmetric: a random port for
 # every flow. Either way only replies to flows started inside come back in.
 router_rules() {
@@ -97,16 +126,24 @@ EOF
 }
 
 up() {
-  local symmetric_a=0 symmetric_b=0
+  local symmetric_a=0 symmetric_b=0 delay=
   while [[ $# -gt 0 ]]; do
     case $1 in
       --symmetric) symmetric_a=1; symmetric_b=1 ;;
       --symmetric-a) symmetric_a=1 ;;
       --symmetric-b) symmetric_b=1 ;;
+      --delay)
+        [[ $# -ge 2 && $2 =~ ^[0-9]+(\+[0-9]+)?$ ]] || die "--delay needs MS or MS+JITTER (whole milliseconds)"
+        delay=$2
+        shift ;;
       *) die "unknown option '$1'" ;;
     esac
     shift
   done
+  if [[ -n $delay ]]; then
+    command -v wirefilter >/dev/null && command -v vde_switch >/dev/null \
+      || die "--delay needs vde_switch and wirefilter: run scripts/install-deps.sh (package vde2)"
+  fi
   [[ $(id -u) -eq 0 ]] || die "network namespaces need root"
   command -v nft >/dev/null || die "nft not found: run scripts/install-deps.sh (package nftables)"
   if ip netns list | awk '{print $1}' | grep -q "^$(ns wan)\$"; then die "$(ns wan) already exists"; fi
@@ -121,8 +158,12 @@ up() {
   lan_leg rtb pb 192.168.2
   router_rules rta "$symmetric_a"
   router_rules rtb "$symmetric_b"
+  if [[ -n $delay ]]; then
+    local host
+    for host in svc relay rta rtb pw; do delay_leg "$host" "$delay"; done
+  fi
   trap - ERR
-  echo "$program: up $prefix (router A $( ((symmetric_a)) && echo symmetric || echo cone), router B $( ((symmetric_b)) && echo symmetric || echo cone))"
+  echo "$program: up $prefix (router A $( ((symmetric_a)) && echo symmetric || echo cone), router B $( ((symmetric_b)) && echo symmetric || echo cone)${delay:+, $delay ms on each wan leg})"
 }
 
 # Every namespace of this prefix, whether `up` made all of them or stopped half-way.
@@ -149,6 +190,7 @@ down() {
     for pid in $(ip netns pids "$name" 2>/dev/null); do kill -KILL "$pid" 2>/dev/null || true; done
     ip netns del "$name" 2>/dev/null || true
   done
+  rm -rf "$(state_dir)"
 }
 
 main() {

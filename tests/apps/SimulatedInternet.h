@@ -34,14 +34,18 @@ public:
     static constexpr const char* kPlayerAAddress = "192.168.1.2";
     static constexpr const char* kPlayerBAddress = "192.168.2.2";
 
-    explicit SimulatedInternet(Nat nat = Nat::Cone)
+    /// `delayMs` holds every datagram on each wan leg that long each way (0: none).
+    explicit SimulatedInternet(Nat nat = Nat::Cone, int delayMs = 0)
         : prefix_(std::string(kPrefixStart) + std::to_string(getpid()) + "-" + std::to_string(NextIndex()) + "-") {
         RemoveAbandoned();
         if (geteuid() != 0) {
             error_ = "network namespaces need root";
             return;
         }
-        if (!Script({"up", prefix_, nat == Nat::Symmetric ? "--symmetric" : ""}, setUpLog_)) {
+        std::vector<std::string> up = {"up", prefix_};
+        if (nat == Nat::Symmetric) up.push_back("--symmetric");
+        if (delayMs > 0) up.insert(up.end(), {"--delay", std::to_string(delayMs)});
+        if (!Script(up, setUpLog_)) {
             error_ = "scripts/netsim.sh up failed (no ip or nft tool, or namespaces are not allowed here): " +
                      ReadFile(setUpLog_);
             return;
@@ -93,7 +97,6 @@ private:
         return next++;
     }
     static bool Script(std::vector<std::string> args, const std::string& log) {
-        if (args.back().empty()) args.pop_back();
         args.insert(args.begin(), ScriptPath("netsim.sh"));
         ChildProcess p(args, log, log);
         return p.Wait(std::chrono::seconds(60)) == 0;
