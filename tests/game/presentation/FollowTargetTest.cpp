@@ -190,7 +190,7 @@ TEST_F(WalledFollow, AWallBehindTheSoldierPullsTheCameraInFrontOfItThenItEasesBa
 }
 
 TEST_F(WalledFollow, SoldiersTriggersAndOtherLayersDoNotPushTheCamera) {
-    AddWall({0, 1.5f, -3}, {2, 2, 2}, Engine::Layers::Player);
+    AddWall({0, 1.5f, -3}, {2, 2, 2}, 8);  // where the soldiers are
     AddWall({0, 1.5f, -4}, {2, 2, 1}, Engine::Layers::Default, /*trigger=*/true);
     Frames(3);
     EXPECT_NEAR(Behind(), 6, 1e-3f);
