@@ -217,10 +217,12 @@ bool RoutineScheduler::Ready(const RoutineState& s) const {
 void RoutineScheduler::ResumeAfterUpdate() {
     std::vector<RoutineState*> pending;
     pending.swap(afterUpdate_);
-    for (RoutineState* s : pending) s->listed = false;
     std::vector<RoutineState*> keep;
     keep.reserve(pending.size());
+    // each stays listed until its turn: a routine resumed earlier in the pass may stop it and
+    // start another, whose start reaps finished routines that no list holds
     for (RoutineState* s : pending) {
+        s->listed = false;
         if (s->finished) continue;
         bool ready = false;
         try {
@@ -246,8 +248,8 @@ void RoutineScheduler::ResumeAfterUpdate() {
 void RoutineScheduler::ResumeAtEndOfFrame() {
     std::vector<RoutineState*> pending;
     pending.swap(endOfFrame_);
-    for (RoutineState* s : pending) s->listed = false;
     for (RoutineState* s : pending) {
+        s->listed = false;  // listed until its turn, as in the pass after the updates
         if (s->finished) continue;
         Resume(*s);
     }
