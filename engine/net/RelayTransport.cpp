@@ -201,6 +201,14 @@ void RelayTransport::OnAllocated() {
 
 void RelayTransport::OnRelayFailure(const std::string& text, std::vector<TransportEvent>& out) {
     ReportError(text);
+    // pairs on a direct path no longer need the relay: they play on, and lose each other only
+    // when that path stops answering too
+    bool punched = false;
+    for (const auto& [peer, path] : direct_) punched |= path->path().has_value();
+    if (punched) {
+        LogWarning("Relay transport: the relay is lost; the direct path carries on without it");
+        return;
+    }
     if (isServer()) {
         relayActive_ = false;  // from here on the host takes direct datagrams as without a relay
         usedRelay_ = false;

@@ -18,10 +18,10 @@ struct RelayWorld {
     LocalRelay relay;
     std::string password = LocalRelay::kPassword;
     bool direct = false;  // the relay path itself, unless a test moves the pair onto a direct one
-    std::unique_ptr<NetTestWorld> world;
     std::vector<std::pair<std::string, uint16_t>> prepared;
     std::vector<std::string> hostErrors, clientErrors;
     std::vector<ClientId> clientDisconnects;
+    std::unique_ptr<NetTestWorld> world;  // last: its sessions end first, while the hooks' vectors still live
 
     RelayWorld() {
         world = std::make_unique<NetTestWorld>(1, nullptr, [this](EnetTransportConfig c) {
