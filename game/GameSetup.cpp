@@ -16,6 +16,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Layers.h"
 #include "game/combat/BotSpawner.h"
+#include "game/content/AimIndicatorTemplate.h"
 #include "game/content/BotTemplates.h"
 #include "game/content/BulletTemplates.h"
 #include "game/content/CollectibleTemplates.h"
@@ -32,7 +33,7 @@
 #include "game/presentation/Pool.h"
 #include "game/presentation/PoolManager.h"
 #include "game/presentation/PoolParticle.h"
-#include "game/presentation/SoldierFigure.h"
+#include "game/content/SoldierFigure.h"
 #include "game/presentation/UIBillboard.h"
 #include "game/ui/UiTypes.h"
 #include "matchmaking/MatchmakingComponents.h"
@@ -65,6 +66,7 @@ void RegisterGameTypes() {
         Engine::RegisterNetworkComponents();
         Pairwell::RegisterMatchmakingComponents();
         Engine::TemplateRegistry::Register(SoldierTemplate());
+        Engine::TemplateRegistry::Register(AimIndicatorTemplate());
         for (const Engine::Template* bullet : BulletTemplates()) Engine::TemplateRegistry::Register(*bullet);
         for (const Engine::Template* bot : BotTemplates()) Engine::TemplateRegistry::Register(*bot);
         Engine::Layers::SetName(kBulletLayer, "Bullet");
@@ -85,6 +87,7 @@ void InstallGameServices(Engine::Device& device) {
     Engine::Device::Scope scope(device);
     device.settings.MarkSecret(Encryptor::kSecretSetting);
     BackupRegistry::MarkSecrets(device.settings);
+    Engine::RelayTransport::MarkSecrets(device.settings);
     auto& net = device.AddService<Engine::NetworkManager>(device);
     net.SetTransport(std::make_unique<Engine::RelayTransport>(device.settings));
     auto& physics = device.AddService<Engine::PhysicsWorld>();

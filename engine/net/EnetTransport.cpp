@@ -92,6 +92,12 @@ bool EnetTransport::StartClient() {
         OnStartFailed("bad host address " + config_.connectAddress);
         return false;
     }
+    return OpenClientHost() && ConnectTo(address);
+}
+
+bool EnetTransport::OpenClientHost() {
+    if (closing_) CloseNow();
+    if (host_) return false;
     host_ = enet_host_create(nullptr, 1, kChannelCount, 0, 0);
     if (!host_) {
         OnStartFailed("cannot open a socket");
@@ -103,6 +109,14 @@ bool EnetTransport::StartClient() {
     host_->intercept = &EnetTransport::Intercept;
     TransportsByHost()[host_] = this;
     PrepareEndMarker();
+    server_ = nullptr;
+    connected_ = false;
+    connectStarted_ = -1;
+    return true;
+}
+
+bool EnetTransport::ConnectTo(const ENetAddress& address) {
+    if (!host_ || isServer_ || server_) return false;
     server_ = enet_host_connect(host_, &address, kChannelCount, config_.handshakeData);
     if (!server_) {
         DestroyHost();
@@ -110,8 +124,6 @@ bool EnetTransport::StartClient() {
         return false;
     }
     server_->data = nullptr;
-    connected_ = false;
-    connectStarted_ = -1;
     return true;
 }
 
@@ -131,7 +143,7 @@ void EnetTransport::Poll(double realTime, std::vector<TransportEvent>& out) {
     if (!isServer_ && !connected_) {
         if (connectStarted_ < 0) connectStarted_ = realTime;
         if (realTime - connectStarted_ > config_.connectTimeout) {
-            enet_peer_reset(server_);
+            if (server_) enet_peer_reset(server_);
             EndClientConnection(DisconnectReason::Timeout, out);
             return;
         }
@@ -276,7 +288,8 @@ void EnetTransport::CloseNow() {
 
 void EnetTransport::DestroyHost() {
     if (!host_) return;
-    closedStats_ = stats();
+    OnHostClosing();
+    closedStats_ = EnetTransport::stats();
     TransportsByHost().erase(host_);
     enet_host_destroy(host_);
     host_ = nullptr;
@@ -326,7 +339,7 @@ int EnetTransport::Intercept(ENetHost* host, ENetEvent* event) {
         return 1;
     }
     t.largestDatagram_ = std::max(t.largestDatagram_, static_cast<uint32_t>(host->receivedDataLength));
-    return 0;
+    return t.OnDatagram(host) ? 1 : 0;
 }
 
 void EnetTransport::PrepareEndMarker() {

@@ -13,7 +13,8 @@
 #include "engine/ui/Text.h"
 #include "game/combat/SoldierStates.h"
 #include "game/core/GameManager.h"
-#include "game/ui/PlayerNameText.h"
+#include "game/presentation/FollowTarget.h"
+#include "game/presentation/PlayerNameText.h"
 
 namespace Ruckmoor {
 
@@ -45,7 +46,6 @@ void Player::OnNetworkSpawn() {
 void Player::Update() {
     TurnTurret(aimYaw_);  // the legs turn the body; the turret keeps its world yaw
     if (IsServer() && IsSpawned()) CountWalk();
-    if (const GameManager* match = GameManager::GetInstance(); match && match->localPlayer.Get() == this) FeedAimOrigin();
 }
 
 void Player::CountWalk() {
@@ -128,8 +128,28 @@ void Player::OnStartLocalPlayer() {
     if (Engine::Text* text = label.Get()) text->text.clear();
     rb = gameObject().GetComponent<Engine::Rigidbody>();
     BindCamera();
-    BindControls();
+    match->display.localPlayerStarted.Invoke(gameObject());
 }
+
+std::string Player::DisplayName() const { return myName.Value().str(); }
+
+int Player::TeamOf() const { return teamIndex; }
+
+const Engine::SceneObject* Player::KilledBy() const { return killedBy.Get(); }
+
+void Player::Admit(std::string_view name, int team) {
+    myName = Engine::FixedText32(name);
+    teamIndex = team;
+}
+
+void Player::AskForRespawn() { RespawnServerRpc(); }
+
+void Player::StopAtGameOver() {
+    SetEnabled(false);
+    if (FollowTarget* camera = camFollow.Get()) camera->HideMask(true);
+}
+
+void Player::Retire() { SetEnabled(false); }
 
 void Player::msgbox(const std::string& message) {
     messageBox = Engine::MessageBox::Find("MessageBox");

@@ -16,8 +16,7 @@
 #include "game/combat/SoldierStates.h"
 #include "game/core/GameManager.h"
 #include "game/core/SessionFlags.h"
-#include "game/ui/PlayerNameText.h"
-#include "game/ui/UIGame.h"
+#include "game/presentation/PlayerNameText.h"
 
 namespace Ruckmoor {
 
@@ -141,10 +140,10 @@ void PlayerBot::ReturnToSpawn() {
 }
 
 void PlayerBot::CountKillOfLocalPlayer() {
-    const GameManager* match = GameManager::GetInstance();
+    GameManager* match = GameManager::GetInstance();
     const Player* local = match ? match->localPlayer.Get() : nullptr;
     if (!local || killedBy.Get() != &local->gameObject()) return;
-    if (UIGame* hud = match->ui.Get()) hud->CountKill();
+    match->display.botKill.Invoke();
 }
 
 void PlayerBot::ApplyLifeOnSpawn() {

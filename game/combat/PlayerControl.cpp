@@ -16,9 +16,6 @@
 #include "game/combat/SoldierStates.h"
 #include "game/core/GameManager.h"
 #include "game/presentation/FollowTarget.h"
-#include "game/ui/DesktopInput.h"
-#include "game/ui/UIGame.h"
-#include "game/ui/UIJoystick.h"
 
 namespace Ruckmoor {
 
@@ -29,48 +26,6 @@ bool Player::MatchOver() {
 }
 
 bool Player::CanAct() const { return IsAlive() && !MatchOver(); }
-
-void Player::BindControls() {
-    const GameManager* match = GameManager::GetInstance();
-    const UIGame* hud = match ? match->ui.Get() : nullptr;
-    if (!hud || hud->controls.size() < 2) return;  // no HUD (headless tools, tests): nothing to bind
-    // the sticks may outlive this character, so each handler finds it again
-    const Engine::Handle<Player> self(this);
-    if (UIJoystick* move = hud->controls[0].Get()) {
-        move->onDrag.Subscribe([self](Engine::Vec2 v) {
-            if (Player* p = self.Get()) p->Move(v);
-        });
-        move->onDragEnd.Subscribe([self] {
-            if (Player* p = self.Get()) p->MoveEnd();
-        });
-    }
-    UIJoystick* aim = hud->controls[1].Get();
-    if (!aim) return;
-    if (aim->StationaryThumb) {
-        aim->onDownPointer.Subscribe([self] {
-            if (Player* p = self.Get()) p->ShootNow();
-        });
-        return;
-    }
-    aim->onDragBegin.Subscribe([self] {
-        if (Player* p = self.Get()) p->ShootBegin();
-    });
-    // each frame of a drag first turns the turret, then tries to fire
-    aim->onDrag.Subscribe([self](Engine::Vec2 v) {
-        if (Player* p = self.Get()) p->RotateTurret(v);
-    });
-    aim->onDrag.Subscribe([self](Engine::Vec2 v) {
-        if (Player* p = self.Get()) p->Shoot(v);
-    });
-}
-
-void Player::FeedAimOrigin() const {
-    DesktopInput* input = DesktopInput::GetInstance();
-    const Engine::Camera* camera = Engine::Camera::main();
-    if (!input || !camera) return;
-    const Engine::Vec3 screen = camera->WorldToScreenPoint(turret ? turret->position() : transform().position());
-    if (screen.z > 0) input->aimOrigin = Engine::Vec2(screen);
-}
 
 void Player::BindCamera() {
     const Engine::Camera* camera = Engine::Camera::main();
@@ -86,9 +41,7 @@ float Player::CameraYaw() const {
 }
 
 float Player::SteeringFeel() const {
-    const GameManager* match = GameManager::GetInstance();
-    const UIGame* hud = match ? match->ui.Get() : nullptr;
-    const Engine::Slider* feel = hud ? hud->JoystickFeel.Get() : nullptr;
+    const Engine::Slider* feel = steeringFeel.Get();
     return feel ? feel->value() : PlayerRules::defaultSteeringFeel;
 }
 

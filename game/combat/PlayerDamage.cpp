@@ -22,8 +22,6 @@
 #include "game/presentation/FollowTarget.h"
 #include "game/presentation/ParticleColor.h"
 #include "game/presentation/PoolManager.h"
-#include "game/ui/UIGame.h"
-#include "game/ui/UIJoystick.h"
 
 namespace Ruckmoor {
 
@@ -182,9 +180,7 @@ void Player::ResetPosition() {
         body->angularVelocity = Engine::Vec3(0);
     }
     // both sticks let go: their outputs are zero and the move stick's release stops the walk
-    if (const UIGame* hud = match ? match->ui.Get() : nullptr)
-        for (size_t i = 0; i < hud->controls.size() && i < 2; ++i)
-            if (UIJoystick* stick = hud->controls[i].Get()) stick->OnEndDrag();
+    if (match) match->display.localPlayerRespawned.Invoke();
 }
 
 }  // namespace Ruckmoor

@@ -12,11 +12,11 @@
 #include "engine/render/Material.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
-#include "game/combat/Player.h"
 #include "game/core/JoinMessage.h"
+#include "game/core/MatchCharacter.h"
+#include "game/core/MatchHud.h"
 #include "game/core/NetworkManagerCustom.h"
 #include "game/core/SessionFlags.h"
-#include "game/ui/UIGame.h"
 
 namespace Ruckmoor {
 
@@ -66,7 +66,7 @@ void GameManager::OnNetworkSpawn() {
     }
     if (IsGameOver()) {
         // the match is over: this device leaves instead of joining
-        if (UIGame* hud = ui.Get()) {
+        if (MatchHud* hud = Hud()) {
             hud->Disconnect();
         } else {
             NetworkManagerCustom::LeaveMatch();
@@ -74,7 +74,8 @@ void GameManager::OnNetworkSpawn() {
         }
         return;
     }
-    ConnectHud();
+    // a device that joins a running match sees the lists as they are, then every change
+    display.teamsConnected.Invoke();
     Engine::Bytes joinMessage;
     try {
         joinMessage = NetworkManagerCustom::GetJoinMessage();
@@ -85,20 +86,11 @@ void GameManager::OnNetworkSpawn() {
     AddPlayerServerRpc(std::optional<Engine::Bytes>(std::move(joinMessage)), networkManager()->LocalClientId());
 }
 
-void GameManager::ConnectHud() {
-    UIGame* hud = ui.Get();
-    if (!hud) return;
-    // a device that joins a running match sees the lists as they are, then every change
-    hud->ShowTeams(size.items(), score.items());
-    size.OnListChanged.Unsubscribe(sizeSub_);
-    score.OnListChanged.Unsubscribe(scoreSub_);
-    sizeSub_ = size.OnListChanged.Subscribe([h = Engine::Handle<UIGame>(hud)](const Engine::ListChange<int32_t>& change) {
-        if (UIGame* u = h.Get()) u->OnTeamSizeChanged(change);
-    });
-    scoreSub_ = score.OnListChanged.Subscribe([h = Engine::Handle<UIGame>(hud)](const Engine::ListChange<int32_t>& change) {
-        if (UIGame* u = h.Get()) u->OnTeamScoreChanged(change);
-    });
+MatchCharacter* GameManager::LocalCharacter() const {
+    return dynamic_cast<MatchCharacter*>(Engine::FindObjectById(localPlayer.id()));
 }
+
+MatchHud* GameManager::Hud() const { return dynamic_cast<MatchHud*>(Engine::FindObjectById(ui.id())); }
 
 void GameManager::AddPlayer(uint64_t sender, const std::optional<Engine::Bytes>& data, uint64_t clientId) {
     if (clientId != sender) {
@@ -153,7 +145,7 @@ bool GameManager::Admit(const std::optional<Engine::Bytes>& data, uint64_t clien
     const Engine::Vec3 position = GetSpawnPosition(team);
     Engine::SceneObject& copy =
         device().Instantiate(*templates[static_cast<size_t>(message.templateId)], position, Engine::QuatIdentity());
-    Player* player = copy.GetComponent<Player>();
+    MatchCharacter* player = copy.GetComponent<MatchCharacter>();
     auto* netObject = copy.GetComponent<Engine::NetworkObject>();
     if (!player || !netObject) {
         Engine::LogError("AddPlayer: the template has no Player or NetworkObject", copy.name());
@@ -163,8 +155,7 @@ bool GameManager::Admit(const std::optional<Engine::Bytes>& data, uint64_t clien
     size.Set(team, size[team] + 1);
     netObject->SpawnAsPlayerObject(clientId, false);
     // written after the spawn: other devices first see an unnamed character of team 0
-    player->myName = Engine::FixedText32(message.playerName);
-    player->teamIndex = team;
+    player->Admit(message.playerName, team);
     Engine::LogInfo("Admitted client " + std::to_string(clientId) + " into team " + std::to_string(team));
     // a remote human now plays here: the bots make way (a hello alone does not make a player)
     if (clientId != Engine::kServerClientId) Flags().hideBots = true;
@@ -230,7 +221,13 @@ void GameManager::RegisterComponent() {
                 gm.teams[i].spawn = spawn;
             }
         });
-        Engine::ReadReference(j, "ui", ctx, gm.ui);
+        if (const std::string hudPath = Engine::ReadString(j, "ui"); !hudPath.empty()) {
+            // the HUD takes up the match as soon as the scene stands, before anything is shown
+            ctx.Defer([&gm, &ctx, hudPath] {
+                MatchHud* hud = Engine::ResolveReference<MatchHud>(ctx, hudPath);
+                hud->Follow(gm);
+            });
+        }
         Engine::ReadReference(j, "Slider22", ctx, gm.Slider22);
         Engine::ReadReference(j, "hudText", ctx, gm.hudText);
     });

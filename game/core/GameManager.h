@@ -28,6 +28,8 @@ class Text;
 
 namespace Ruckmoor {
 
+class MatchCharacter;
+class MatchHud;
 class Player;
 class UIGame;
 
@@ -35,12 +37,16 @@ class GameManager : public Engine::NetComponent {
 public:
     static constexpr uint32_t kAddPlayerServerRpcId = 75840541;
 
-    Engine::Handle<Player> localPlayer;  ///< this device's own character, once it has one
+    /// This device's own character, once it has one. The match itself reaches it as a
+    /// MatchCharacter (LocalCharacter()); the layers above resolve the soldier.
+    Engine::Handle<Player> localPlayer;
     GameMode gameMode = GameMode::TDM;
     bool friendlyFire = false;
     Engine::Handle<Engine::Slider> Slider22;  ///< the HUD's health bar of the local player
     Engine::Handle<Engine::Text> hudText;     ///< the HUD's text of the local player's name
-    Engine::Handle<UIGame> ui;                ///< the HUD of this match scene
+    /// The HUD of this match scene, set by the HUD when it takes up the match (MatchHud::Follow);
+    /// the match never calls it: it raises `display`.
+    Engine::Handle<UIGame> ui;
     std::vector<Team> teams;
     Engine::ReplicatedList<int32_t> size{this};   ///< characters per team (humans and bots)
     Engine::ReplicatedList<int32_t> score{this};  ///< score per team
@@ -97,6 +103,11 @@ public:
     float gameOverAt() const { return gameOverAt_; }
     /// The game-over menu has replaced the winner text (on the HUD, if there is one).
     bool GameOverMenuShown() const;
+    /// The local player as the match sees it, or null.
+    MatchCharacter* LocalCharacter() const;
+    /// The HUD as the match sees it, or null.
+    MatchHud* Hud() const;
+
     /// The session was shut down after the end of the match.
     bool NetworkClosedAfterGameOver() const { return networkClosed_; }
 
@@ -107,9 +118,6 @@ public:
     static void RegisterComponent();
 
 private:
-    /// Shows the team lists on the HUD and keeps it following them.
-    void ConnectHud();
-    Engine::SubscriptionId sizeSub_ = 0, scoreSub_ = 0;
     void AddPlayer(uint64_t sender, const std::optional<Engine::Bytes>& data, uint64_t clientId);
     /// Creates the joiner's character; false when the join message is refused.
     bool Admit(const std::optional<Engine::Bytes>& data, uint64_t clientId);

@@ -12,13 +12,12 @@
 #include "engine/core/Utf8.h"
 #include "engine/net/NetworkManager.h"
 #include "engine/net/RelayTransport.h"
-#include "game/combat/Player.h"
 #include "game/core/Encryptor.h"
 #include "game/core/GameManager.h"
 #include "game/core/JoinMessage.h"
+#include "game/core/MatchCharacter.h"
 #include "game/core/PrefsKeys.h"
 #include "game/core/SessionFlags.h"
-#include "game/ui/UIGame.h"
 #include "matchmaking/Matchmaker.h"
 #include "net/lan/LanSearch.h"
 
@@ -127,6 +126,10 @@ void NetworkManagerCustom::OnDestroy() {
 void NetworkManagerCustom::StartMatch(NetworkMode mode) {
     NetworkManagerCustom* self = GetInstance();
     if (!self) throw std::runtime_error("StartMatch: there is no session manager");
+    // online play goes through the relay when one is configured; LAN and offline play never do
+    if (Engine::NetworkManager* net = self->device().FindService<Engine::NetworkManager>())
+        if (auto* relay = dynamic_cast<Engine::RelayTransport*>(net->transport()))
+            relay->AllowRelay(mode == NetworkMode::Online);
     switch (mode) {
         case NetworkMode::Online:
             self->GetMatches();
@@ -202,6 +205,12 @@ std::optional<uint16_t> NetworkManagerCustom::HostingPort() const {
     const Engine::NetworkManager* net = device().FindService<Engine::NetworkManager>();
     if (!net || !net->IsServer() || !net->transport() || !net->transport()->running()) return std::nullopt;
     return net->transport()->boundPort();
+}
+
+bool NetworkManagerCustom::HostsThroughRelay() const {
+    const Engine::NetworkManager* net = device().FindService<Engine::NetworkManager>();
+    const auto* relay = net ? dynamic_cast<const Engine::RelayTransport*>(net->transport()) : nullptr;
+    return relay && net->IsServer() && relay->relayStatus().relayed;
 }
 
 Engine::Routine NetworkManagerCustom::DiscoverNetwork() { return LanSearch(gameObject(), *this); }
@@ -291,10 +300,10 @@ void NetworkManagerCustom::OnClientDisconnect(Engine::ClientId clientId) {
 void NetworkManagerCustom::OnClientDisconnect(Engine::NetworkObject* net) {
     if (!net || !net->IsPlayerObject()) return;
     Engine::SceneObject& character = net->gameObject();
-    Player* player = character.GetComponent<Player>();
+    MatchCharacter* player = character.GetComponent<MatchCharacter>();
     if (GameManager* match = GameManager::GetInstance(); match && player) {
         match->DropCarriedCollectibles(character);  // a carried flag falls where its carrier stood
-        const int team = player->teamIndex;
+        const int team = player->TeamOf();
         if (team >= 0 && team < match->size.Count()) match->size.Set(team, match->size[team] - 1);
     }
     try {
@@ -302,7 +311,7 @@ void NetworkManagerCustom::OnClientDisconnect(Engine::NetworkObject* net) {
     } catch (const std::exception&) {
         // the network layer may already have despawned it
     }
-    if (player) player->SetEnabled(false);
+    if (player) player->Retire();
     character.SetActive(false);
     SetPlayerCount();
 }

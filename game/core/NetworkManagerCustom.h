@@ -76,6 +76,7 @@ public:
     bool JoinMatchAt(const std::string& host, uint16_t port) override;
     std::string StoredGameModeName() const override;
     std::optional<uint16_t> HostingPort() const override;
+    bool HostsThroughRelay() const override;
     std::vector<uint8_t> EncodedJoinMessage() const override { return GetJoinMessage(); }
     /// The LAN search (a timed routine of this component): broadcast, join, or host after about
     /// eight seconds.

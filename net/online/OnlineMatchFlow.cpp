@@ -89,7 +89,8 @@ void OnlineMatchFlow::HostInstead(const std::string& why, bool malformed) {
 
 void OnlineMatchFlow::OnServerPrepared(const std::string& relayAddress, uint16_t relayPort) {
     const Engine::Settings& settings = Engine::Device::Current().settings;
-    session_.currentIP = AnnouncedAddress(settings, relayAddress, Pairwell::Matchmaker::externalIP());
+    session_.currentIP =
+        AnnouncedAddress(settings, relayAddress, Pairwell::Matchmaker::externalIP(), session_.HostsThroughRelay());
     session_.currentPort = relayPort;
     if (!entry_) entry_ = MatchEntry{"hosted", session_.currentIP, relayPort};
     session_.PostAMatch();

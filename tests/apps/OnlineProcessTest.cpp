@@ -110,6 +110,11 @@ TEST_F(OnlineProcesses, BJoinsTheMatchAHostsAndTheListCountsTwoUntilAQuits) {
     EXPECT_EQ(reportB["network"]["matchId"], reportA["network"]["matchId"]);
     EXPECT_NE(reportA["network"]["matchId"], nullptr);
     EXPECT_EQ(reportB["network"]["backUpPort"], std::to_string(reportA["network"]["port"].get<int>()));
+    // no relay is configured: both went direct
+    for (const auto* r : {&reportA, &reportB}) {
+        EXPECT_EQ((*r)["network"]["transport"], "direct");
+        EXPECT_EQ((*r)["network"]["relay"], nullptr);
+    }
 }
 
 TEST_F(OnlineProcesses, WithTheMatchmakerStoppedBReachesAThroughTheBackupRegistry) {

@@ -217,20 +217,24 @@ TEST(MatchAnnouncement, TheMatchNameAndDataAHostPublishes) {
 }
 
 TEST(MatchAnnouncement, TheAnnouncedAddress) {
-    struct Case { const char* name; const char* advertise; const char* lookup; std::optional<std::string> external; const char* want; };
+    struct Case { const char* name; const char* advertise; const char* lookup; std::optional<std::string> external; bool relayed; const char* want; };
     const Case cases[] = {
-        {"advertised address set", "198.51.100.4", "https://lookup.example", "203.0.113.7", "198.51.100.4"},
-        {"lookup answered", "", "https://lookup.example", "203.0.113.7", "203.0.113.7"},
-        {"lookup not answered", "", "https://lookup.example", std::nullopt, "10.1.2.3"},
-        {"no lookup service", "", "", "203.0.113.7", "10.1.2.3"},
+        {"advertised address set", "198.51.100.4", "https://lookup.example", "203.0.113.7", false, "198.51.100.4"},
+        {"lookup answered", "", "https://lookup.example", "203.0.113.7", false, "203.0.113.7"},
+        {"lookup not answered", "", "https://lookup.example", std::nullopt, false, "10.1.2.3"},
+        {"no lookup service", "", "", "203.0.113.7", false, "10.1.2.3"},
+        // a relayed address wins over the looked-up one: players reach the host only through it
+        {"relayed, lookup answered", "", "https://lookup.example", "203.0.113.7", true, "10.1.2.3"},
+        {"relayed, advertised address set", "198.51.100.4", "", std::nullopt, true, "10.90.0.2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Engine::Settings settings;
         if (*c.advertise) settings.Set("net.advertiseAddress", c.advertise);
         if (*c.lookup) settings.Set("externalIPSource", c.lookup);
-        const std::string relay = *c.advertise ? c.advertise : "10.1.2.3";  // what the relay reports
-        EXPECT_EQ(AnnouncedAddress(settings, relay, c.external), c.want);
+        // what the transport reports: the relayed address, else the advertised or local one
+        const std::string reported = c.relayed && *c.advertise ? "10.90.0.2" : *c.advertise ? c.advertise : "10.1.2.3";
+        EXPECT_EQ(AnnouncedAddress(settings, reported, c.external, c.relayed), c.want);
     }
 }
 

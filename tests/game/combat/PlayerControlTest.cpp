@@ -157,7 +157,7 @@ Sticks AddHud(Engine::Device& d, bool fireButton) {
                       &d.CreateObject("AimStick", &hud).AddComponent<UIJoystick>()};
         sticks.aim->StationaryThumb = fireButton;
         ui.controls = {sticks.move, sticks.aim};
-        GameManager::GetInstance()->ui = &ui;
+        ui.Follow(*GameManager::GetInstance());
         return sticks;
     });
 }

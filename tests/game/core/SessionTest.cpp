@@ -186,6 +186,24 @@ TEST(SessionTest, ARelayThatCannotReachTheHostMakesTheClientHost) {
     EXPECT_FALSE(world.log(0).ContainsPrefix(LogLevel::Error, "CreateMatch"));
 }
 
+TEST(SessionTest, OfflinePlayNeverGoesThroughTheRelay) {
+    GameTestWorld world(0);
+    Engine::Device& d = world.host();
+    Engine::RelayTransport* relay = nullptr;
+    GameTestWorld::On(d, [&] {
+        relay = dynamic_cast<Engine::RelayTransport*>(GameTestWorld::Net(d).transport());
+        relay->relayConfig() = {.server = "127.0.0.1:9", .user = "player", .password = "secret"};
+        relay->AllowRelay(true);  // as an online start earlier in the run left it
+    });
+    world.HostOffline();
+    ASSERT_TRUE(GameTestWorld::Net(d).IsHost());
+    const Engine::RelayStatus status = relay->relayStatus();
+    EXPECT_FALSE(status.relayed);
+    EXPECT_EQ(status.allocation, "none");
+    EXPECT_EQ(status.bytesToRelay, 0u);
+    EXPECT_FALSE(world.log(0).ContainsPrefix(LogLevel::Info, "No relay is configured"));
+}
+
 TEST(SessionTest, HostQuitAfterHostingOnceLeavesTheSessionRunning) {
     GameTestWorld world(0);
     world.HostOffline();
