@@ -21,7 +21,9 @@
 #include "game/content/BulletTemplates.h"
 #include "game/content/CollectibleTemplates.h"
 #include "game/content/EffectTemplates.h"
+#include "game/content/GameSounds.h"
 #include "game/content/OneShotAudioTemplate.h"
+#include "game/content/RankBadges.h"
 #include "game/content/SoldierTemplate.h"
 #include "game/core/Encryptor.h"
 #include "game/core/GameManager.h"
@@ -65,10 +67,13 @@ void RegisterGameTypes() {
         Engine::RegisterNavComponents();
         Engine::RegisterNetworkComponents();
         Pairwell::RegisterMatchmakingComponents();
+        GameSounds::RegisterGameSounds();
+        RegisterRankBadges();
         Engine::TemplateRegistry::Register(SoldierTemplate());
         Engine::TemplateRegistry::Register(AimIndicatorTemplate());
         for (const Engine::Template* bullet : BulletTemplates()) Engine::TemplateRegistry::Register(*bullet);
         for (const Engine::Template* bot : BotTemplates()) Engine::TemplateRegistry::Register(*bot);
+        Engine::Layers::SetName(kPlayerLayer, kPlayerLayerName);
         Engine::Layers::SetName(kBulletLayer, "Bullet");
         RegisterCollectibleContent();
         Encryptor::RegisterComponent();

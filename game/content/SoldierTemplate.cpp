@@ -1,9 +1,9 @@
+#include "game/content/GameSounds.h"
 #include "game/content/SoldierTemplate.h"
 
 #include <array>
 
 #include "engine/anim/Animator.h"
-#include "engine/audio/AudioSynth.h"
 #include "engine/core/Device.h"
 #include "engine/net/NetworkObject.h"
 #include "engine/net/NetworkTransform.h"
@@ -138,7 +138,7 @@ Engine::Animator& AddSoldierAnimator(Engine::SceneObject& root, float idlePhase)
 
 void BuildSoldier(Engine::SceneObject& root, const std::function<Player&(Engine::SceneObject&)>& addCharacter) {
     using T = SoldierTuning;
-    root.SetLayer(Engine::Layers::Player);
+    root.SetLayer(kPlayerLayer);
     root.AddComponent<Engine::NetworkObject>();
     auto& capsule = root.AddComponent<Engine::CapsuleCollider>();
     capsule.radius = T::capsuleRadius;
@@ -157,8 +157,8 @@ void BuildSoldier(Engine::SceneObject& root, const std::function<Player&(Engine:
     player.machineGun_sheller = &model.Find(WeaponModels::sheller);
     for (Engine::MeshRenderer* r : model.teamRenderers) player.renderers.emplace_back(r);
     player.bullets = BulletTemplates();
-    player.shotClip = Engine::AudioSynth::Shot();
-    player.explosionClip = Engine::AudioSynth::Explosion();
+    player.shotClip = GameSounds::Shot();
+    player.explosionClip = GameSounds::Explosion();
     player.shotFX = &MuzzleFlashTemplate();
     player.explosionFX = &ExplosionTemplate();
     player.anim = &AddSoldierAnimator(root);
