@@ -54,7 +54,8 @@ void Player::ReceiveDamage(uint64_t sender, int32_t damage, uint64_t ownerId) {
         return;
     }
     health = health - damage;
-    if (Player* shooter = CharacterWithId(networkManager(), ownerId); shooter && shooter != this)
+    // nothing counts for anybody once the match is over
+    if (Player* shooter = CharacterWithId(networkManager(), ownerId); shooter && shooter != this && !MatchOver())
         shooter->damageDealt = shooter->damageDealt + damage;
     if (health > 0) return;
     Die(ownerId);
