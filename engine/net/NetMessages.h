@@ -29,7 +29,8 @@ enum class MessageKind : uint8_t {
     Ownership = 9,    ///< server → client
     TransformStates = 10,
     SpawnInstance = 11,  ///< server → client: a template instance, in compact forms
-    Goodbye = 12,        ///< server → client: the host is leaving; the session ends now
+    PoseCorrection = 12,  ///< server → owner: its poses were refused; back to the last accepted one
+    Goodbye = 13,         ///< server → client: the host is leaving; the session ends now
 };
 
 inline constexpr uint32_t kProtocolMagic = 0x524B4E54;  // "RKNT"
@@ -134,6 +135,15 @@ struct OwnershipMessage {
     uint64_t id = 0;
     uint64_t owner = 0;
     template <class Io> void Visit(Io& io) { io(Varint(id), Varint(owner)); }
+};
+
+struct PoseCorrectionMessage {
+    using WireRecord = void;
+    uint64_t id = 0;
+    Vec3 position{};
+    Quat rotation{1, 0, 0, 0};
+    Vec3 scale{1, 1, 1};
+    template <class Io> void Visit(Io& io) { io(Varint(id), position, rotation, scale); }
 };
 
 /// Bytes of the kind and length before a body of `bodyLength` bytes.

@@ -466,6 +466,11 @@ void NetworkManager::HandleClientMessage(MessageKind kind, std::span<const uint8
         case MessageKind::Call:
             ok = DispatchClientCall(body);
             break;
+        case MessageKind::PoseCorrection: {
+            PoseCorrectionMessage m;
+            if ((ok = DecodeMessage(body, m))) ok = ReceivePoseCorrection(m);
+            break;
+        }
         case MessageKind::Goodbye: {
             GoodbyeMessage m;
             if ((ok = DecodeMessage(body, m) && m.reason == static_cast<uint8_t>(GoodbyeReason::Left))) ReceiveGoodbye(m);

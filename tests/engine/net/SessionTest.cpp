@@ -196,5 +196,5 @@ TEST(Session, AGoodbyeWithAnUnknownReasonIsDroppedAndTheSessionStands) {
     world.Step(10);
     EXPECT_TRUE(world.clientNet(0).IsConnectedClient());
     EXPECT_FALSE(world.clientNet(0).HostSaidGoodbye());
-    EXPECT_TRUE(world.clientLog(0).ContainsPrefix(LogLevel::Warning, "Dropped a malformed message (kind 12)"));
+    EXPECT_TRUE(world.clientLog(0).ContainsPrefix(LogLevel::Warning, "Dropped a malformed message (kind 13)"));
 }
