@@ -18,6 +18,7 @@
 #include "game/core/CollectibleState.h"
 #include "game/core/Enums.h"
 #include "game/core/MatchDisplayEvents.h"
+#include "game/core/MatchMode.h"
 #include "game/core/MatchRules.h"
 #include "game/core/Team.h"
 
@@ -41,6 +42,8 @@ public:
     /// MatchCharacter (LocalCharacter()); the layers above resolve the soldier.
     Engine::Handle<Player> localPlayer;
     GameMode gameMode = GameMode::TDM;
+    /// The rules `gameMode` changes: what scores, whether flags capture, what bots seek.
+    const MatchMode& mode() const { return MatchMode::Of(gameMode); }
     bool friendlyFire = false;
     Engine::Handle<Engine::Slider> Slider22;  ///< the HUD's health bar of the local player
     Engine::Handle<Engine::Text> hudText;     ///< the HUD's text of the local player's name
