@@ -7,6 +7,12 @@
 //                        relayed_us and direct_us (medians), relayed_p90_us and direct_p90_us,
 //                        ratio = relayed_us / direct_us; added_bytes = what a relayed datagram
 //                        carries beyond the game's bytes, as it arrived (ChannelData: 4)
+//   BM_RelayedMatch      a 10-soldier online match through the relay: the host behind router A, nine
+//                        clients behind router B (all --autopilot, paced to real time), measured
+//                        on router B's wan leg over 20 s once all ten play: down_Bps and up_Bps
+//                        per client to and from the relay, IPv4/UDP and ChannelData headers
+//                        included (goals: <= 6000 and <= 1500), datagrams_per_s each way, and
+//                        header_Bps, the part of the download that is the relay's 4-byte header
 //   BM_ChannelDataWrap   the client side of one datagram of 100 bytes: wrapping it for the relay
 //                        (SendTo on a bound channel) and unwrapping what the relay delivers
 //                        (Receive), per datagram
@@ -22,7 +28,9 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <regex>
 #include <thread>
 #include <vector>
 
@@ -246,6 +254,97 @@ void BM_RelayRoundTrip(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RelayRoundTrip)->Arg(0)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Packets and bytes (whole IPv4 packets) router B forwards to and from the relay.
+constexpr const char* kMeter = R"(table inet meter {
+  counter up {}
+  counter down {}
+  chain forward {
+    type filter hook forward priority -10; policy accept;
+    iifname "lan0" ip daddr 10.90.0.3 counter name "up"
+    iifname "wan0" ip saddr 10.90.0.3 counter name "down"
+  }
+})";
+
+struct Meter {
+    double upPackets = 0, upBytes = 0, downPackets = 0, downBytes = 0;
+};
+
+Meter ReadMeter(const SimulatedInternet& net, const std::string& dir) {
+    Meter m;
+    const std::string out = dir + "meter.txt";
+    net.RunInside(Host::RouterB, {"nft", "list", "table", "inet", "meter"}, out);
+    const std::string text = Ruckmoor::Testing::ReadFile(out);
+    const std::regex counter(R"(counter (up|down) \{\s*packets (\d+) bytes (\d+))");
+    for (std::sregex_iterator it(text.begin(), text.end(), counter), end; it != end; ++it) {
+        const bool up = (*it)[1] == "up";
+        (up ? m.upPackets : m.downPackets) = std::stod((*it)[2]);
+        (up ? m.upBytes : m.downBytes) = std::stod((*it)[3]);
+    }
+    return m;
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+void BM_RelayedMatch(benchmark::State& state) {
+    using Ruckmoor::Testing::ChildProcess;
+    constexpr int kClients = 9;
+    constexpr double kWindow = 20;
+    for (auto _ : state) {
+        Topology topology;
+        if (!topology.error.empty()) return state.SkipWithError(topology.error.c_str());
+        SimulatedInternet& net = topology.net;
+        const std::string dir = (std::filesystem::temp_directory_path() / (net.prefix() + "match/")).string();
+        std::filesystem::create_directories(dir);
+        std::vector<ChildProcess> processes;
+        const std::string services = SimulatedInternet::kServicesAddress;
+        processes.emplace_back(net.Inside(Host::Services, {RUCKMOOR_SERVICES, "matchmaker", "--bind", services}),
+                               dir + "matchmaker.err", dir + "matchmaker.out");
+        if (!Ruckmoor::Testing::WaitForText(dir + "matchmaker.out", "listening", std::chrono::seconds(20)))
+            return state.SkipWithError("the matchmaker did not start");
+        std::ofstream(dir + "config.json") << R"({"matchmakerURL": ")" << services
+                                           << R"(", "matchmakerRetryWait": 1, "relay.server": ")" << SimulatedInternet::kRelayAddress
+                                           << R"(", "relay.user": "bench", "relay.password": "bench-password"})";
+        std::ofstream(dir + "meter.nft") << kMeter;
+        if (!net.RunInside(Host::RouterB, {"nft", "-f", dir + "meter.nft"})) return state.SkipWithError("no meter on router B");
+        auto game = [&](Host where, const std::string& who) {
+            processes.emplace_back(net.Inside(where, {RUCKMOOR_BINARY, "--headless", "--speed", "1", "--play", "online",
+                                                      "--autopilot", "--port", "0", "--seconds", "600", "--name", who,
+                                                      "--prefs", dir + who + "-prefs.json", "--config", dir + "config.json",
+                                                      "--log-level", "info"}),
+                                   dir + who + ".err");
+        };
+        game(Host::PlayerA, "Host");
+        if (!Ruckmoor::Testing::WaitForText(dir + "Host.err", "Relay transport: hosting on relayed address", std::chrono::seconds(30)))
+            return state.SkipWithError("the host did not get a relayed address");
+        for (int i = 1; i <= kClients; ++i) {
+            game(Host::PlayerB, "Client" + std::to_string(i));
+            const bool admitted = Ruckmoor::Testing::WaitFor(
+                [&] { return Count(Ruckmoor::Testing::ReadFile(dir + "Host.err"), "Admitted client ") >= static_cast<size_t>(i + 1); },
+                std::chrono::milliseconds(40000));
+            if (!admitted) return state.SkipWithError(("client " + std::to_string(i) + " was not admitted").c_str());
+        }
+        const Meter before = ReadMeter(net, dir);
+        const auto start = Clock::now();
+        std::this_thread::sleep_for(std::chrono::duration<double>(kWindow));
+        const Meter after = ReadMeter(net, dir);
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        const double perClient = seconds * kClients;
+        const double downPackets = after.downPackets - before.downPackets;
+        state.counters["down_Bps"] = (after.downBytes - before.downBytes) / perClient;
+        state.counters["up_Bps"] = (after.upBytes - before.upBytes) / perClient;
+        state.counters["down_datagrams_per_s"] = downPackets / perClient;
+        state.counters["up_datagrams_per_s"] = (after.upPackets - before.upPackets) / perClient;
+        state.counters["header_Bps"] = 4 * downPackets / perClient;
+        for (auto& p : processes) p.Stop();
+        std::filesystem::remove_all(dir);
+    }
+}
+BENCHMARK(BM_RelayedMatch)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_ChannelDataWrap(benchmark::State& state) {
     Topology topology;

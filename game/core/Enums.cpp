@@ -5,8 +5,8 @@
 namespace Ruckmoor {
 
 std::string GameModeName(int32_t mode) {
-    const MatchMode& known = MatchMode::Of(static_cast<GameMode>(mode));
-    return static_cast<int32_t>(known.id) == mode ? std::string(known.name) : std::to_string(mode);
+    if (!MatchMode::Known(mode)) return std::to_string(mode);
+    return std::string(MatchMode::Of(static_cast<GameMode>(mode)).name);
 }
 
 std::optional<GameMode> ParseGameMode(std::string_view name) {

@@ -2,6 +2,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
+#include "game/core/Enums.h"
+#include "game/core/MatchMode.h"
 
 namespace Ruckmoor {
 
@@ -10,6 +12,8 @@ std::optional<std::string> MatchRules::Problem() const {
     if (respawnTime < 0 || respawnTime > kHighestRespawnTime)
         return "a respawn time of " + std::to_string(respawnTime) + " s is outside 0 to " +
                std::to_string(kHighestRespawnTime);
+    if (!MatchMode::Known(gameMode))
+        return "game mode " + std::to_string(gameMode) + " is none this build plays";
     return std::nullopt;
 }
 

@@ -23,7 +23,8 @@ TEST(MatchMode, EachModeAnswersItsRules) {
         EXPECT_EQ(mode.name, c.name);
         EXPECT_EQ(mode.PointsFor(ScoreType::Kill), c.kill);
         EXPECT_EQ(mode.PointsFor(ScoreType::Capture), c.capture);
-        EXPECT_EQ(mode.CapturesFlags(), c.flags);
+        EXPECT_EQ(mode.HasFlags(), c.flags);
+        EXPECT_TRUE(MatchMode::Known(static_cast<int32_t>(c.mode)));
         EXPECT_EQ(mode.BotsSeekFlags(), c.botsSeekFlags);
         ASSERT_NE(MatchMode::Named(c.name), nullptr);
         EXPECT_EQ(MatchMode::Named(c.name)->id, c.mode);
@@ -32,6 +33,7 @@ TEST(MatchMode, EachModeAnswersItsRules) {
     }
     EXPECT_EQ(MatchMode::Named("tdm"), nullptr) << "names are exact";
     EXPECT_EQ(ParseGameMode("CTF "), std::nullopt);
+    EXPECT_FALSE(MatchMode::Known(7));
     EXPECT_EQ(GameModeName(7), "7") << "a number that names no mode reads as itself";
     EXPECT_EQ(MatchMode::Of(static_cast<GameMode>(7)).id, GameMode::TDM) << "and plays by the plain rules";
 }
