@@ -15,6 +15,7 @@
 #include "engine/render/Material.h"
 #include "game/combat/LifeRules.h"
 #include "game/combat/Player.h"
+#include "game/combat/PoseGuard.h"
 #include "game/combat/SoldierStates.h"
 #include "game/core/GameManager.h"
 #include "game/presentation/AudioManager.h"
@@ -106,6 +107,7 @@ void Player::ReceiveRespawnRequest(uint64_t sender) {
 
 void Player::Respawn() {
     dead = false;
+    if (auto* guard = gameObject().GetComponent<PoseGuard>()) guard->ExpectSpawnJump();
     RespawnClientRpc(0);
 }
 
