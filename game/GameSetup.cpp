@@ -16,6 +16,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Layers.h"
 #include "game/combat/BotSpawner.h"
+#include "game/content/ArenaRequirements.h"
 #include "game/content/AimIndicatorTemplate.h"
 #include "game/content/BotTemplates.h"
 #include "game/content/BulletTemplates.h"
@@ -78,6 +79,7 @@ void RegisterGameTypes() {
         RegisterCollectibleContent();
         Encryptor::RegisterComponent();
         GameManager::RegisterComponent();
+        RegisterArenaRequirements();
         BotSpawner::RegisterComponent();
         NetworkManagerCustom::RegisterComponent();
         NetworkDiscovery::RegisterComponent();

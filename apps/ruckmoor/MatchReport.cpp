@@ -109,8 +109,12 @@ nlohmann::json FlagsSection(Engine::Device& device) {
                          {"returns", tally.returns},
                          {"captures", tally.captures}});
     }
+    // once the session is over, the flags as the match ended: the end of the session may have moved
+    // or taken away some of them (a carried one goes back to its pool)
     const auto& lastStanding = device.Local<FinalStanding>().flags;
-    return flags.empty() && !lastStanding.is_null() ? lastStanding : flags;
+    const Engine::NetworkManager* net = device.FindService<Engine::NetworkManager>();
+    const bool sessionOver = !net || !net->IsListening();
+    return sessionOver && !lastStanding.is_null() ? lastStanding : flags;
 }
 
 // Power-ups placed and used, by template, over this device's spawners.
@@ -228,6 +232,7 @@ nlohmann::json BuildMatchReport(Engine::Device& device, const std::string& mode)
         }
     }
     report["teams"] = teams;
+    report["gameMode"] = match ? nlohmann::json(GameModeName(static_cast<int32_t>(match->gameMode))) : nlohmann::json(nullptr);
     report["flags"] = FlagsSection(device);
     report["powerups"] = PowerupsSection();
     report["collects"] = match ? CollectsSection(*match) : nlohmann::json::array();

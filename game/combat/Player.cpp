@@ -24,6 +24,7 @@ void Player::Awake() {
     shield.OnValueChanged.Subscribe([this](const int32_t& o, const int32_t& n) { OnShieldChange(o, n); });
     currentBullet.OnValueChanged.Subscribe([this](const int32_t& o, const int32_t& n) { OnBulletChange(o, n); });
     turretRotation.OnValueChanged.Subscribe([this](const int32_t& o, const int32_t& n) { OnTurretRotation(o, n); });
+    kills.OnValueChanged.Subscribe([this](const int32_t& o, const int32_t& n) { OnKillsChange(o, n); });
 }
 
 void Player::OnNetworkSpawn() {
@@ -34,7 +35,7 @@ void Player::OnNetworkSpawn() {
     // the aim at once
     OnBulletChange(currentBullet, currentBullet);
     OnTurretRotation(turretRotation, turretRotation);
-    heldTurretRotation_ = aimYaw_ = turretRotation;
+    heldTurretRotation_ = turretRotation;
     walkedFrom_ = transform().position();
     if (IsLocalPlayer())
         OnStartLocalPlayer();
@@ -44,8 +45,9 @@ void Player::OnNetworkSpawn() {
 }
 
 void Player::Update() {
-    TurnTurret(aimYaw_);  // the legs turn the body; the turret keeps its world yaw
-    if (IsServer() && IsSpawned()) CountWalk();
+    // the turret is the body's child: it turns with the body unless the aim turns it
+    // the server counts every character's walk, a client its own soldier's
+    if (IsSpawned() && (IsServer() || IsOwner())) CountWalk();
 }
 
 void Player::CountWalk() {
@@ -90,8 +92,16 @@ void Player::ResetWeapons() {
 
 void Player::OnTurretRotation(int32_t, int32_t newValue) {
     if (IsLocalPlayer()) return;  // the owner turns its turret itself
-    aimYaw_ = newValue;
     TurnTurret(newValue);
+}
+
+void Player::OnKillsChange(int32_t oldValue, int32_t newValue) {
+    // the server's count is the one count: the HUD's counter, the career and the report follow it,
+    // on the host for its own player and on each client for its own
+    if (!IsLocalPlayer() || newValue <= oldValue) return;
+    GameManager* match = GameManager::GetInstance();
+    if (!match) return;
+    for (int32_t k = oldValue; k < newValue; ++k) match->CountCareerKill();
 }
 
 Engine::Routine Player::SetSyncVariables() {

@@ -115,6 +115,8 @@ public:
     void OnShieldChange(int32_t oldValue, int32_t newValue);
     void OnBulletChange(int32_t oldValue, int32_t newValue);
     void OnTurretRotation(int32_t oldValue, int32_t newValue);
+    /// Every device: each rise of its own player's kills counts on its HUD and for its career.
+    void OnKillsChange(int32_t oldValue, int32_t newValue);
     Engine::Routine SetSyncVariables();
     void OnStartLocalPlayer();
     void ResetWeapons();
@@ -189,7 +191,6 @@ private:
     void FollowKiller();
 
     int32_t heldTurretRotation_ = 0;  ///< the owner's last sent turret rotation
-    int32_t aimYaw_ = 0;              ///< the turret's world yaw, kept while the body turns
     FireSchedule serverFire_{PlayerRules::fireSlack};
     PlayerTally tally_;
     Engine::Vec3 walkedFrom_{0};

@@ -113,7 +113,6 @@ Engine::Routine PlayerBot::Respawn(uint64_t senderId) {
     const Engine::NetworkManager* net = networkManager();
     if (const Engine::NetworkObject* shooter = senderId != 0 && net ? net->FindSpawned(senderId) : nullptr)
         killedBy = &shooter->gameObject();
-    CountKillOfLocalPlayer();
     if (explosionFX)
         if (Engine::Animator* a = anim.Get()) a->Play(SoldierStates::dead);
     ShowDeath();
@@ -137,13 +136,6 @@ void PlayerBot::ReturnToSpawn() {
     if (auto* sync = gameObject().GetComponent<Engine::NetworkTransform>(); sync && sync->IsAuthority())
         sync->Teleport(transform().position(), transform().rotation(), transform().localScale());
     dead = false;  // hits count again
-}
-
-void PlayerBot::CountKillOfLocalPlayer() {
-    GameManager* match = GameManager::GetInstance();
-    const Player* local = match ? match->localPlayer.Get() : nullptr;
-    if (!local || killedBy.Get() != &local->gameObject()) return;
-    match->display.botKill.Invoke();
 }
 
 void PlayerBot::ApplyLifeOnSpawn() {

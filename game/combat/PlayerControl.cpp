@@ -52,7 +52,6 @@ void Player::Move(Engine::Vec2 direction) {
         const float desiredYaw = StickAngle(direction) + CameraYaw();
         const float fraction = std::clamp(SteeringFeel() * PlayerRules::steeringScale * dt, 0.0f, 1.0f);
         transform().SetRotation(glm::slerp(transform().rotation(), Engine::QuatFromYaw(desiredYaw), fraction));
-        TurnTurret(aimYaw_);
     }
     // the centre of the stick still walks: speed does not depend on how far the thumb is pushed
     if (Engine::Rigidbody* body = rb.Get()) body->MovePosition(body->position() + transform().forward() * moveSpeed * dt);
@@ -80,16 +79,13 @@ void Player::RotateTurret(Engine::Vec2 direction) {
         if (IsServer()) turretRotation = newRotation;  // the host's own aim is the replicated write
         RotateTurretServerRpc(newRotation);
     }
-    aimYaw_ = newRotation;
     TurnTurret(newRotation);
 }
 
-void Player::ReceiveTurretRotation(uint64_t sender, int32_t newRotation) {
-    if (newRotation < PlayerRules::lowestTurretRotation || newRotation > PlayerRules::highestTurretRotation) {
-        LogRefusal(sender, "turret rotation " + std::to_string(newRotation) + " is out of range");
-        return;
-    }
-    turretRotation = newRotation;
+void Player::ReceiveTurretRotation(uint64_t, int32_t newRotation) {
+    // any whole number of degrees is a yaw (the payload is an integer, so always finite): the
+    // sticks' own range stays as sent, anything else wraps into one turn
+    turretRotation = WrapTurretRotation(newRotation);
 }
 
 }  // namespace Ruckmoor

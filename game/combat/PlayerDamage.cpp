@@ -62,9 +62,6 @@ void Player::ReceiveDamage(uint64_t sender, int32_t damage, uint64_t ownerId) {
 void Player::Die(uint64_t ownerId) {
     GameManager* match = GameManager::GetInstance();
     if (!match) throw std::logic_error("a character died without a match manager");
-    // only the host's own kills count for its career
-    const Player* hostsOwn = match->localPlayer.Get();
-    if (hostsOwn && hostsOwn != this && killedBy.Get() == &hostsOwn->gameObject()) match->CountCareerKill();
     if (Engine::Animator* a = anim.Get()) a->Play(SoldierStates::dead);
     ResetWeapons();
     if (match->IsGameOver()) return;  // a lethal hit after the end changes nothing more

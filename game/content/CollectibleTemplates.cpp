@@ -150,6 +150,7 @@ void BuildFlag(Engine::SceneObject& root, const CollectibleTuning& t) {
     };
     const BuiltModel model = BuildModel(root, rows);
     flag.targetRenderer = model.teamRenderers.front();
+    flag.baseDisc = &model.Find("Foot");
     flag.baseMaterial = PaintMaterial(Paint::Team);
     auto& sway = model.Find("ClothPivot").AddComponent<PickupMotion>();
     sway.swayAngle = kSwayAngle;
@@ -198,6 +199,7 @@ void RegisterSpawnerLoader() {
         spawner.prefab = prefab;
         spawner.respawn = Engine::ReadBool(j, "respawn", true);
         spawner.respawnTime = respawnTime;
+        spawner.flagTeam = row ? row->teamIndex : -1;
     });
 }
 }  // namespace

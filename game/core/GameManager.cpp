@@ -1,5 +1,6 @@
 #include "game/core/GameManager.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "engine/core/Device.h"
@@ -45,7 +46,7 @@ void GameManager::Awake() {
     collectsSub_ = collects.OnListChanged.Subscribe(
         [this](const Engine::ListChange<CollectibleState>& change) { OnCollectibleStateChanged(change); });
     // the spawn carries the scene's rules; a host's overrides follow as a change
-    rules.SetInitial(MatchRules{maxScore, respawnTime, friendlyFire});
+    rules.SetInitial(MatchRules{maxScore, respawnTime, friendlyFire, static_cast<int32_t>(gameMode)});
     rules.OnValueChanged.Subscribe([this](const MatchRules&, const MatchRules&) {
         if (!IsServer()) AdoptMatchRules();
     });
@@ -188,7 +189,7 @@ Engine::Vec3 GameManager::GetSpawnPosition(int teamIndex) const {
 }
 
 void GameManager::RegisterComponent() {
-    // {"type": "GameManager", "gameMode": "TDM", "friendlyFire": false, "maxScore": 50, "respawnTime": 5,
+    // {"type": "GameManager", "gameMode": "TDM", "gameModes": ["TDM", "CTF"], "friendlyFire": false, "maxScore": 50, "respawnTime": 5,
     //  "teams": [{"name": "Red", "color": "#C8372D", "spawn": "Teams/RedSpawn"}, ...],
     //  "ui": "HUD", "Slider22": "HUD/Player/Health", "hudText": "HUD/Player/Name"}
     Engine::ComponentFactory::Register("GameManager", [](Engine::SceneObject& obj, const nlohmann::json& j,
@@ -196,6 +197,15 @@ void GameManager::RegisterComponent() {
         const std::string mode = Engine::ReadString(j, "gameMode", "TDM");
         const std::optional<GameMode> parsed = ParseGameMode(mode);
         if (!parsed) throw Engine::SceneFileError("field \"gameMode\" must be TDM or CTF");
+        std::vector<GameMode> modes{*parsed};
+        if (auto it = j.find("gameModes"); it != j.end()) {
+            if (!it->is_array()) throw Engine::SceneFileError("field \"gameModes\" must be an array");
+            for (const auto& m : *it) {
+                const std::optional<GameMode> other = m.is_string() ? ParseGameMode(m.get<std::string>()) : std::nullopt;
+                if (!other) throw Engine::SceneFileError("field \"gameModes\" holds a mode other than TDM or CTF");
+                if (std::find(modes.begin(), modes.end(), *other) == modes.end()) modes.push_back(*other);
+            }
+        }
         std::vector<Team> teams;
         std::vector<std::string> spawnPaths;
         if (auto it = j.find("teams"); it != j.end()) {
@@ -210,6 +220,7 @@ void GameManager::RegisterComponent() {
         }
         auto& gm = obj.AddComponent<GameManager>();
         gm.gameMode = *parsed;
+        gm.gameModes = std::move(modes);
         gm.friendlyFire = Engine::ReadBool(j, "friendlyFire", false);
         gm.maxScore = Engine::ReadInt(j, "maxScore", 50);
         gm.respawnTime = Engine::ReadInt(j, "respawnTime", 5);

@@ -40,7 +40,10 @@ public:
     /// This device's own character, once it has one. The match itself reaches it as a
     /// MatchCharacter (LocalCharacter()); the layers above resolve the soldier.
     Engine::Handle<Player> localPlayer;
-    GameMode gameMode = GameMode::TDM;
+    GameMode gameMode = GameMode::TDM;  ///< the rule set of this match (the host's)
+    /// The rule sets this arena is made for (it carries what each needs); the first is the
+    /// arena's own, played when the host's stored mode is not among them.
+    std::vector<GameMode> gameModes{GameMode::TDM};
     bool friendlyFire = false;
     Engine::Handle<Engine::Slider> Slider22;  ///< the HUD's health bar of the local player
     Engine::Handle<Engine::Text> hudText;     ///< the HUD's text of the local player's name
@@ -94,7 +97,7 @@ public:
     void OnCollectibleStateChanged(const Engine::ListChange<CollectibleState>& change);
     /// Server: drops every collectible `carrier` holds where it stands.
     void DropCarriedCollectibles(const Engine::SceneObject& carrier);
-    /// The host's own player killed someone: the HUD counts it for the career.
+    /// This device's own player was credited a kill: its HUD counter and its career rise.
     void CountCareerKill();
 
     /// The winner this device was told of, once the match is over here.
@@ -126,6 +129,8 @@ private:
 
     /// The server takes the scene's rules with the run's overrides; a client takes the server's.
     void AdoptMatchRules();
+    /// Server: the stored game mode when this arena is made for it, otherwise the arena's own.
+    GameMode PlayedMode() const;
     Engine::Routine SpawnRoutine();
     Engine::Routine GameOverRoutine();
     void ShowDeathText(const std::string& name, int teamIndex);

@@ -12,6 +12,7 @@
 #include "game/core/GameManager.h"
 #include "game/core/MatchCharacter.h"
 #include "game/core/MatchHud.h"
+#include "game/core/PrefsKeys.h"
 
 namespace Ruckmoor {
 
@@ -48,7 +49,7 @@ bool GameManager::IsGameOver() const {
 
 void GameManager::AdoptMatchRules() {
     if (IsServer()) {
-        const MatchRules scene{maxScore, respawnTime, friendlyFire};
+        const MatchRules scene{maxScore, respawnTime, friendlyFire, static_cast<int32_t>(PlayedMode())};
         rules = scene.WithOverrides(device().settings);
     } else if (const auto problem = rules.Value().Problem()) {
         Engine::LogError("The host's match rules are refused (" + *problem + "); the scene's stay", gameObject().name());
@@ -57,6 +58,18 @@ void GameManager::AdoptMatchRules() {
     maxScore = rules.Value().maxScore;
     respawnTime = rules.Value().respawnTime;
     friendlyFire = rules.Value().friendlyFire;
+    gameMode = static_cast<GameMode>(rules.Value().gameMode);
+}
+
+GameMode GameManager::PlayedMode() const {
+    const int32_t stored = device().prefs.GetInt(PrefsKeys::gameMode, static_cast<int32_t>(GameMode::TDM));
+    for (GameMode mode : gameModes)
+        if (static_cast<int32_t>(mode) == stored) return mode;
+    const GameMode own = gameModes.empty() ? gameMode : gameModes.front();
+    Engine::LogWarning("The arena " + device().scenes.activeScene().name() + " is not made for " + GameModeName(stored) +
+                           "; it is played as " + GameModeName(static_cast<int32_t>(own)),
+                       gameObject().name());
+    return own;
 }
 
 // ---- the local player's death -------------------------------------------------------------------

@@ -23,10 +23,8 @@ struct MatchDisplayEvents {
     Engine::Event<int> gameOverText;
     /// The game-over menu replaced the winner text.
     Engine::Event<> gameOverMenu;
-    /// The host's own player made a kill that counts for its career.
+    /// This device's own player was credited a kill: the HUD's counter and the career rise.
     Engine::Event<> careerKill;
-    /// The local player killed a bot: the kill counter counts it.
-    Engine::Event<> botKill;
     /// The team sizes and scores are this device's now: show them as they are, then each change.
     Engine::Event<> teamsConnected;
     /// This device's own character took control: the HUD's sticks steer it from now on.

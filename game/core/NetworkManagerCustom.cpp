@@ -19,7 +19,9 @@
 #include "game/core/PrefsKeys.h"
 #include "game/core/SessionFlags.h"
 #include "matchmaking/Matchmaker.h"
+#include "engine/io/IoOperation.h"
 #include "net/lan/LanSearch.h"
+#include "net/lan/NetworkDiscovery.h"
 
 namespace Ruckmoor {
 
@@ -126,6 +128,7 @@ void NetworkManagerCustom::OnDestroy() {
 void NetworkManagerCustom::StartMatch(NetworkMode mode) {
     NetworkManagerCustom* self = GetInstance();
     if (!self) throw std::runtime_error("StartMatch: there is no session manager");
+    self->playing_ = mode;
     // online play goes through the relay when one is configured; LAN and offline play never do
     if (Engine::NetworkManager* net = self->device().FindService<Engine::NetworkManager>())
         if (auto* relay = dynamic_cast<Engine::RelayTransport*>(net->transport()))
@@ -233,6 +236,7 @@ void NetworkManagerCustom::OnStartServer() {
     net.admissionTimeout = kAdmissionTimeout;
     for (const Engine::Template* t : playerTemplates)
         if (t) net.AddInstanceHandler(t->id(), this);
+    AnswerLanSearches();
     net.LoadScene(onlineScene);
 }
 
@@ -301,7 +305,11 @@ void NetworkManagerCustom::OnClientDisconnect(Engine::NetworkObject* net) {
     if (!net || !net->IsPlayerObject()) return;
     Engine::SceneObject& character = net->gameObject();
     MatchCharacter* player = character.GetComponent<MatchCharacter>();
-    if (GameManager* match = GameManager::GetInstance(); match && player) {
+    // after the end of the match (players leave, the session ends and takes every character
+    // away) the teams stay as the match left them
+    GameManager* match = GameManager::GetInstance();
+    const bool matchLeft = !Session().IsServer() || (match && match->winner().has_value());
+    if (match && player && !matchLeft) {
         match->DropCarriedCollectibles(character);  // a carried flag falls where its carrier stood
         const int team = player->TeamOf();
         if (team >= 0 && team < match->size.Count()) match->size.Set(team, match->size[team] - 1);
@@ -316,8 +324,25 @@ void NetworkManagerCustom::OnClientDisconnect(Engine::NetworkObject* net) {
     SetPlayerCount();
 }
 
+NetworkMode NetworkManagerCustom::PlayedNetworkMode() const {
+    const int stored = device().prefs.GetInt(PrefsKeys::networkMode, static_cast<int>(NetworkMode::Online));
+    return playing_.value_or(static_cast<NetworkMode>(stored));
+}
+
+void NetworkManagerCustom::AnswerLanSearches() {
+    if (PlayedNetworkMode() != NetworkMode::LAN) return;
+    auto* discovery = gameObject().GetComponent<NetworkDiscovery>();
+    if (!discovery || discovery->IsServer()) return;
+    try {
+        if (discovery->IsRunning()) discovery->StopDiscovery();
+        discovery->StartAsServer();
+    } catch (const Engine::SocketError& e) {
+        Engine::LogError(std::string("LAN discovery: this match cannot be found by others: ") + e.what());
+    }
+}
+
 void NetworkManagerCustom::OnServerPrepared(const std::string& relayAddress, uint16_t relayPort) {
-    online_.OnServerPrepared(relayAddress, relayPort);
+    online_.OnServerPrepared(relayAddress, relayPort, ListedWithMatchmaker());
 }
 
 void NetworkManagerCustom::Update() {

@@ -136,12 +136,22 @@ private:
     void RemoveNetworkManagerCallbacks();
     /// Publishes the number of connected clients with the hosted match; errors (no match yet) are
     /// ignored.
-    void SetPlayerCount() { online_.PublishPlayerCount(); }
+    /// Only an online match is listed with the matchmaker: a LAN or offline host never talks to it.
+    void SetPlayerCount() {
+        if (ListedWithMatchmaker()) online_.PublishPlayerCount();
+    }
+    /// The mode of the last StartMatch, else the stored one.
+    NetworkMode PlayedNetworkMode() const;
+    bool ListedWithMatchmaker() const { return PlayedNetworkMode() == NetworkMode::Online; }
+    /// A LAN host answers searches, whichever path made it host (its own search, or taking over
+    /// from a lost host).
+    void AnswerLanSearches();
     /// Lets vanished clients go until `count` fits the cap or none is left; the new count.
     size_t MakeRoom(Engine::NetworkManager& net, Engine::ClientId newcomer, size_t count);
     Engine::NetworkManager& Session() const;
 
     Engine::RoutineHandle lanSearch_;  ///< a second LAN start replaces the running search
+    std::optional<NetworkMode> playing_;  ///< the mode of the last StartMatch
     Engine::SubscriptionId startedSub_ = 0, connectSub_ = 0, disconnectSub_ = 0, failureSub_ = 0, preparedSub_ = 0;
     OnlineMatchFlow online_{*this};
     BackupRegistry registry_{*this};

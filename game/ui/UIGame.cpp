@@ -105,7 +105,8 @@ void UIGame::UpdateCareerScore() {
     ++careerScore;
     SetText(GlobalScore, std::to_string(careerScore));
     SetRankImage(careerScore);
-    careerUnsaved_ = true;  // written to the store at the end of the match, not once per kill
+    careerUnsaved_ = true;
+    FlushCareerScore();  // the store writes it at the end of this frame, whole or not at all
 }
 
 void UIGame::FlushCareerScore() {

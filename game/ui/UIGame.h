@@ -70,12 +70,12 @@ public:
     /// The game-over menu's own line naming the winner, as gameOverText does (optional).
     Engine::Handle<Engine::Text> gameOverMenuText;
 
-    // The career score ("RankKills") is read at the start and written back when the match ends
-    // (game over, leaving, the scene's end), not once per kill.
+    // The career score ("RankKills") is read at the start and stored at every rise, so a run that
+    // is killed mid-match keeps the kills it made.
 
-    /// The local player killed a player: one more career kill, shown with its badge.
+    /// The local player was credited a kill: one more career kill, shown with its badge and stored.
     void UpdateCareerScore();
-    /// The local player killed a bot: killCounter[0] shows one more and flashes.
+    /// The local player was credited a kill: killCounter[0] shows one more and flashes.
     void CountKill();
     /// Shows the badge of `kills` with the popup when it differs from the one shown.
     void SetRankImage(int kills);
@@ -133,7 +133,7 @@ private:
     Engine::SubscriptionId sizeSub_ = 0, scoreSub_ = 0;
 
     int careerScore = 0;
-    bool careerUnsaved_ = false;
+    bool careerUnsaved_ = false;  ///< the shown score differs from the stored one
     int shownSpawnDelay_ = -1;
 };
 

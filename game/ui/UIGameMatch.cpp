@@ -35,10 +35,10 @@ void UIGame::Follow(GameManager& match) {
         if (UIGame* hud = self.Get()) hud->ShowGameOver();
     });
     display.careerKill.Subscribe([self] {
-        if (UIGame* hud = self.Get()) hud->UpdateCareerScore();
-    });
-    display.botKill.Subscribe([self] {
-        if (UIGame* hud = self.Get()) hud->CountKill();
+        if (UIGame* hud = self.Get()) {
+            hud->CountKill();
+            hud->UpdateCareerScore();
+        }
     });
     display.teamsConnected.Subscribe([self, followed] {
         UIGame* hud = self.Get();

@@ -247,7 +247,7 @@ TEST(OnlineHost, APreparedHostPublishesAndCreatesItsMatch) {
     Testing::FakeMatchSession session;
     session.matchmaker = client.matchmaker;
     OnlineMatchFlow flow(session);
-    client.Do([&] { flow.OnServerPrepared("127.0.0.1", 7777); });
+    client.Do([&] { flow.OnServerPrepared("127.0.0.1", 7777, true); });
     EXPECT_EQ(session.currentIP, "127.0.0.1");
     EXPECT_EQ(session.currentPort, 7777);
     EXPECT_EQ(session.publishes, 1);
@@ -274,8 +274,22 @@ TEST(OnlineHost, APreparedHostPublishesAndCreatesItsMatch) {
 
     client.log->Clear();
     client.Do([&] { flow.OnMatchCreated(false, nullptr); });
-    EXPECT_FALSE(client.log->Contains(LogLevel::Info, "Match created"));
-    EXPECT_TRUE(client.log->ContainsPrefix(LogLevel::Error, "Match creation failed"));
+    ASSERT_EQ(client.log->entries.size(), 2u) << "the line of every outcome, then the failure";
+    EXPECT_EQ(client.log->entries[0].level, LogLevel::Info);
+    EXPECT_EQ(client.log->entries[0].text, "Match created");
+    EXPECT_EQ(client.log->entries[1].level, LogLevel::Error);
+    EXPECT_EQ(client.log->entries[1].text.rfind("Match creation failed", 0), 0u);
+
+    // a LAN or offline host is not listed: the matchmaker hears nothing of it
+    client.log->Clear();
+    server.Drain();
+    OnlineMatchFlow unlisted(session);
+    client.Do([&] { unlisted.OnServerPrepared("127.0.0.1", 7778, false); });
+    EXPECT_EQ(session.currentPort, 7778);
+    EXPECT_EQ(session.publishes, 2) << "the backup registry still hears of it";
+    client.Pump([] { return false; }, 2000);  // time for anything sent to arrive
+    EXPECT_EQ(server.Drain(), "");
+    EXPECT_FALSE(client.log->ContainsPrefix(LogLevel::Warning, "Can not SetMatchData"));
 }
 
 }  // namespace

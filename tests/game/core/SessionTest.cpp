@@ -36,6 +36,18 @@ TEST(SessionTest, AnOfflineHostAdmitsItselfIntoTeamZeroInsideItsSpawnArea) {
     });
 }
 
+// An offline match is nobody's business but this device's: the matchmaker hears nothing of it,
+// neither at the start nor when a player comes or goes.
+TEST(SessionTest, AnOfflineHostNeverTalksToTheMatchmaker) {
+    GameTestWorld world(1);
+    world.HostOffline();
+    world.Join(0);
+    GameTestWorld::On(world.client(0), [&] { GameTestWorld::Net(world.client(0)).Shutdown(); });
+    ASSERT_TRUE(world.StepUntil([&] { return GameTestWorld::Sizes(world.host()) == std::vector<int>{1, 0}; }, 120));
+    EXPECT_FALSE(world.log(0).ContainsPrefix(Engine::LogLevel::Warning, "Can not SetMatchData"));
+    EXPECT_FALSE(world.log(0).Contains(Engine::LogLevel::Info, "Match created"));
+}
+
 TEST(SessionTest, ClientsJoinTheLeastFilledTeamAndEveryoneSeesTheRoster) {
     GameTestWorld world(3);
     world.HostOffline();
