@@ -20,10 +20,8 @@
 //                        (Receive), per datagram
 #include <benchmark/benchmark.h>
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -59,25 +57,6 @@ uint32_t Ipv4(const char* text) {
     return ntohl(a.s_addr);
 }
 
-/// A UDP socket that belongs to `host`'s namespace (a socket keeps the namespace it was made in).
-int SocketIn(const SimulatedInternet& net, Host host, uint16_t port) {
-    int fd = -1;
-    std::thread([&] {
-        const int ns = open(("/var/run/netns/" + net.Namespace(host)).c_str(), O_RDONLY | O_CLOEXEC);
-        if (ns < 0 || setns(ns, CLONE_NEWNET) != 0) return;
-        close(ns);
-        fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(port);
-        if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-            close(fd);
-            fd = -1;
-        }
-    }).join();
-    return fd;
-}
-
 sockaddr_in ToSockaddr(const StunEndpoint& e) {
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -102,7 +81,7 @@ std::optional<std::pair<std::vector<uint8_t>, StunEndpoint>> ReceiveOne(int fd, 
 /// A relay client on its own socket in one of the hosts.
 struct RelaySide {
     RelaySide(const SimulatedInternet& net, Host host)
-        : fd(SocketIn(net, host, 0)),
+        : fd(net.UdpSocketIn(host, 0)),
           client(Config(), [this](std::span<const uint8_t> d) {
               lastSent = d.size();
               if (sendToSocket) {
@@ -240,7 +219,7 @@ void BM_RelayRoundTrip(benchmark::State& state) {
         const std::vector<double> relayed = RelayedRoundTrips(nat, wan, count);
         const size_t added = nat.lastReceived - kPayload;
 
-        const int near = SocketIn(topology.net, Host::PlayerA, 0), echo = SocketIn(topology.net, Host::WanPlayer, kEchoPort);
+        const int near = topology.net.UdpSocketIn(Host::PlayerA, 0), echo = topology.net.UdpSocketIn(Host::WanPlayer, kEchoPort);
         const std::vector<double> direct = DirectRoundTrips(near, echo, count);
         close(near);
         close(echo);

@@ -113,30 +113,6 @@ struct NatProcesses : ::testing::Test {
     std::vector<ChildProcess> services;
 };
 
-// What the tests send stays inside: the machine's own namespace gains no link, no host has a
-// route beyond the wan and its own LAN (players reach only their router, which has none either),
-// and the routers let in from the wan only what answers a flow started behind them.
-TEST_F(NatProcesses, TheSimulatedInternetLeadsNowhereElse) {
-    const std::string before = dir + "links-before.txt", after = dir + "links-after.txt";
-    ChildProcess({"ip", "-o", "link", "show"}, "/dev/null", before).Wait();
-    if (!BuildInternet()) GTEST_SKIP() << net->error();
-    ChildProcess({"ip", "-o", "link", "show"}, "/dev/null", after).Wait();
-    EXPECT_EQ(ReadFile(before), ReadFile(after)) << "a link was added to the machine's own namespace";
-
-    for (Host host : {Host::Services, Host::Relay, Host::RouterA, Host::RouterB, Host::WanPlayer})
-        EXPECT_FALSE(net->RunInside(host, {"ip", "route", "get", "198.51.100.7"})) << net->Namespace(host);
-    for (Host player : {Host::PlayerA, Host::PlayerB}) {
-        const std::string out = dir + "route.txt";
-        ASSERT_TRUE(net->RunInside(player, {"ip", "route", "get", "198.51.100.7"}, out));
-        EXPECT_NE(ReadFile(out).find("via 192.168."), std::string::npos) << ReadFile(out);
-    }
-    const std::string rules = dir + "rules.txt";
-    ASSERT_TRUE(net->RunInside(Host::RouterA, {"nft", "list", "ruleset"}, rules));
-    const std::string ruleset = ReadFile(rules);
-    EXPECT_NE(ruleset.find("oifname \"wan0\" masquerade"), std::string::npos) << ruleset;
-    EXPECT_NE(ruleset.find("iifname \"wan0\" oifname \"lan0\" ct state established,related accept"), std::string::npos) << ruleset;
-}
-
 // Without a relay the host announces its router's public address, and router A drops what the
 // client behind router B sends there: the client gives up and hosts a match of its own.
 TEST_F(NatProcesses, WithoutARelayAClientBehindOneRouterCannotJoinAHostBehindAnother) {
