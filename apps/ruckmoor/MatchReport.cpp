@@ -217,7 +217,7 @@ nlohmann::json BuildMatchReport(Engine::Device& device, const std::string& mode)
         const auto& refused = net->refusals();
         report["refusals"] = {{"ownership", refused.ownership},   {"malformed", refused.malformed},
                               {"poses", refused.poses},           {"corrections", refused.corrections},
-                              {"unadmitted", refused.unadmitted}};
+                              {"unadmitted", refused.unadmitted}, {"correctedHere", refused.correctedHere}};
     }
 
     const GameManager* match = GameManager::GetInstance();

@@ -419,6 +419,11 @@ void NetworkManager::HandleClientMessage(MessageKind kind, std::span<const uint8
         case MessageKind::Call:
             ok = DispatchClientCall(body);
             break;
+        case MessageKind::PoseCorrection: {
+            PoseCorrectionMessage m;
+            if ((ok = DecodeMessage(body, m))) ok = ReceivePoseCorrection(m);
+            break;
+        }
         default:
             break;
     }

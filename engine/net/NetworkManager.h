@@ -100,13 +100,15 @@ public:
     };
     const ReceivedTally& received() const { return received_; }
 
-    /// What the server refused of its remote clients since it started.
+    /// What the server refused of its remote clients since the device started (and, on a client,
+    /// how often the server sent it back).
     struct RefusalTally {
         uint64_t ownership = 0;   ///< server calls on objects the sender does not own
         uint64_t malformed = 0;   ///< messages dropped as malformed (the strikes of those)
         uint64_t poses = 0;       ///< owner poses the object's pose check refused
         uint64_t corrections = 0; ///< times an owner was sent back to its last accepted pose
         uint64_t unadmitted = 0;  ///< clients let go for not being admitted in time
+        uint64_t correctedHere = 0;  ///< client: times the server sent this device's objects back
     };
     const RefusalTally& refusals() const { return refusals_; }
 
@@ -233,6 +235,10 @@ private:
     void SendTransformBatch(PeerId peer, const std::vector<const TransformState*>& states);
     void ReceiveTransforms(ClientId sender, std::span<const uint8_t> data);
     void ApplyInterpolation();
+    /// Server: an owner's pose failed its object's check; counted, and the owner sent back.
+    void RefusePose(ClientId owner, NetworkTransform& t, const std::string& why);
+    bool ReceivePoseCorrection(const PoseCorrectionMessage& m);
+    static constexpr double kCorrectionInterval = 0.5;  ///< [Units: s of real time] per object
 
     Device& device_;
     std::unique_ptr<Transport> transport_;

@@ -15,6 +15,7 @@
 #include "engine/render/Material.h"
 #include "game/combat/LifeRules.h"
 #include "game/combat/Player.h"
+#include "game/combat/PoseGuard.h"
 #include "game/combat/SoldierStates.h"
 #include "game/core/GameManager.h"
 #include "game/presentation/AudioManager.h"
@@ -53,7 +54,8 @@ void Player::ReceiveDamage(uint64_t sender, int32_t damage, uint64_t ownerId) {
         return;
     }
     health = health - damage;
-    if (Player* shooter = CharacterWithId(networkManager(), ownerId); shooter && shooter != this)
+    // nothing counts for anybody once the match is over
+    if (Player* shooter = CharacterWithId(networkManager(), ownerId); shooter && shooter != this && !MatchOver())
         shooter->damageDealt = shooter->damageDealt + damage;
     if (health > 0) return;
     Die(ownerId);
@@ -105,6 +107,7 @@ void Player::ReceiveRespawnRequest(uint64_t sender) {
 
 void Player::Respawn() {
     dead = false;
+    if (auto* guard = gameObject().GetComponent<PoseGuard>()) guard->ExpectSpawnJump();
     RespawnClientRpc(0);
 }
 

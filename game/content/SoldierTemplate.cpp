@@ -16,6 +16,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiFactory.h"
 #include "game/combat/Player.h"
+#include "game/combat/PoseGuard.h"
 #include "game/combat/SoldierStates.h"
 #include "game/presentation/UIBillboard.h"
 #include "game/content/BulletTemplates.h"
@@ -167,6 +168,7 @@ void BuildSoldier(Engine::SceneObject& root, const std::function<Player&(Engine:
 const Engine::Template& SoldierTemplate() {
     static const Engine::Template soldier("Soldier", [](Engine::SceneObject& root) {
         BuildSoldier(root, [](Engine::SceneObject& r) -> Player& { return r.AddComponent<Player>(); });
+        root.AddComponent<PoseGuard>();  // a human's poses come from its owner's device
     });
     return soldier;
 }

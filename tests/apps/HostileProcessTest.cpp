@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -174,6 +176,12 @@ public:
                 if (auto* p = o->gameObject().GetComponent<Ruckmoor::Player>()) return p;
         return nullptr;
     }
+    /// This device's own character, once the host has admitted it.
+    Engine::SceneObject* OwnCharacter() const {
+        Engine::NetworkObject* o = net().PlayerObjectOf(net().LocalClientId());
+        return o && net().IsConnectedClient() ? &o->gameObject() : nullptr;
+    }
+    Engine::Device& device() const { return *device_; }
     /// Bytes straight onto the reliable channel, past every check of this device's own session.
     void SendRaw(std::span<const uint8_t> packet) {
         net().transport()->Send(0, Engine::Channel::Reliable, packet);
@@ -360,6 +368,110 @@ TEST(HostileProcessTest, AFloodOfCallsOnSomeoneElsesCharacterIsCountedLoggedAtAB
     const int lines = CountLines(scratch.Errors("Host"), "Only the owner can invoke a ServerRpc that requires ownership!");
     EXPECT_GE(lines, 1);
     EXPECT_LE(lines, 20) << "the refusals are logged at a bounded rate";
+}
+
+bool InsideArena(const nlohmann::json& position) {
+    return std::fabs(position[0].get<double>()) <= 31 && std::fabs(position[2].get<double>()) <= 31 &&
+           std::fabs(position[1].get<double>()) <= 5;
+}
+
+nlohmann::json CharacterNamed(const nlohmann::json& report, const std::string& name) {
+    for (const auto& c : report["characters"])
+        if (c["name"] == name) return c;
+    return nullptr;
+}
+
+// A client of ours whose own character is moved by hand, as a cheat would: across the arena in
+// one step, outside it, to the float range's end, and grown to five times its size. The host
+// takes none of it and sends it back each time; an honest client playing beside it is never
+// sent back and sees the cheat where the host keeps it; a cheat that keeps on is let go.
+TEST(HostileProcessTest, TeleportsOutOfBoundsPosesAndScaleChangesAreRefusedCountedAndTheCheatIsLetGo) {
+    Scratch scratch("poses");
+    const std::string config = LoopbackConfig(scratch.dir);
+    const int port = FreeLoopbackUdpPort();
+    ChildProcess host(With(scratch.Game("Host", config, "warning"),
+                           {"--play", "offline", "--bots", "0", "--port", std::to_string(port), "--seconds", "300"}),
+                      scratch.Errors("Host"));
+    ASSERT_TRUE(host.started());
+    std::optional<ChildProcess> honest;
+    struct Cheat {
+        Engine::Vec3 position;
+        float scale;
+    };
+    const std::vector<Cheat> cheats = {{{22, 0, 22}, 1}, {{300, 0, -300}, 1}, {{3e38f, 0, -3e38f}, 1}, {{0, 0, 0}, 5}};
+    const size_t rounds = 2 * cheats.size();  // fewer corrections than it takes to be let go
+    size_t done = 0;
+    bool letGo = false;
+    uint64_t correctedBeforeTheEnd = 0;
+    {
+        HostileJoiner mallory(static_cast<uint16_t>(port));
+        const auto start = Clock::now();
+        auto lastCheat = Clock::now();
+        bool honestStopped = false;
+        while (host.running() && Clock::now() - start < std::chrono::seconds(150)) {
+            mallory.Frame("Mallory");
+            if (mallory.sent() && !mallory.net().IsListening()) {
+                letGo = true;
+                break;
+            }
+            Engine::SceneObject* me = mallory.OwnCharacter();
+            if (me && !honest) {
+                honest.emplace(With(scratch.Game("Honest", config),
+                                    {"--join", "127.0.0.1:" + std::to_string(port), "--seconds", "300", "--port", "0", "--autopilot"}),
+                               scratch.Errors("Honest"));
+                lastCheat = Clock::now();
+            }
+            const auto since = Clock::now() - lastCheat;
+            if (me && done == rounds && !honestStopped && since > std::chrono::seconds(3)) {
+                // the honest client's report shows the cheat where the host last took it
+                EXPECT_EQ(honest->Stop(), 0);
+                honestStopped = true;
+                Engine::Device::Scope scope(mallory.device());
+                correctedBeforeTheEnd = mallory.net().refusals().correctedHere;
+            }
+            // one cheat a second, so the host's correction comes back between two; after the
+            // rounds and the honest client's end, one every frame until the host lets it go
+            const bool due = done < rounds ? since > std::chrono::seconds(1) : honestStopped;
+            if (me && due) {
+                lastCheat = Clock::now();
+                const Cheat& c = cheats[done++ % cheats.size()];
+                Engine::Device::Scope scope(mallory.device());
+                if (c.scale != 1) {
+                    me->transform().SetLocalScale(Engine::Vec3(c.scale));
+                } else {
+                    me->transform().SetPosition(c.position);
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        }
+    }
+    EXPECT_TRUE(letGo) << "a client that keeps cheating is disconnected";
+    ASSERT_TRUE(honest.has_value());
+    EXPECT_GE(done, rounds);
+    EXPECT_GE(correctedBeforeTheEnd, cheats.size()) << "each cheat sent it back";
+    EXPECT_EQ(host.Stop(), 0);
+
+    const nlohmann::json report = scratch.Report("Host");
+    ASSERT_TRUE(report.is_object()) << "no host report";
+    const auto& refused = report["refusals"];
+    EXPECT_GE(refused["poses"].get<int>(), static_cast<int>(rounds)) << refused.dump();
+    EXPECT_GE(refused["corrections"].get<int>(), 10) << "struck once per correction, let go at the tenth";
+    EXPECT_EQ(report["connectedClients"].size(), 1u) << "the cheat is gone, the honest client has left";
+    const nlohmann::json seen = scratch.Report("Honest");
+    ASSERT_TRUE(seen.is_object()) << "no report of the honest client";
+    EXPECT_EQ(seen["refusals"]["correctedHere"], 0) << "an honest client is never sent back";
+    EXPECT_FALSE(seen["isServer"].get<bool>());
+    const nlohmann::json cheat = CharacterNamed(seen, "Mallory");
+    ASSERT_TRUE(cheat.is_object()) << seen.dump();
+    EXPECT_TRUE(InsideArena(cheat["position"])) << cheat.dump();
+    // every arena of the build list has its red spawn area around (-22, -22), its blue one around (22, 22)
+    const nlohmann::json self = CharacterNamed(seen, "Honest");
+    const double side = self["team"] == 0 ? -22 : 22;
+    EXPECT_GT(std::hypot(self["position"][0].get<double>() - side, self["position"][2].get<double>() - side), 6)
+        << "the honest client walked away from its spawn area: " << self.dump();
+    const int lines = CountLines(scratch.Errors("Host"), "Refused a pose of client");
+    EXPECT_GE(lines, 1);
+    EXPECT_LE(lines, 15) << "logged at a bounded rate";
 }
 
 TEST(HostileProcessTest, TheCommandLineRefusesNumbersThatAreNotFiniteAndNamesThatAreNotText) {

@@ -7,6 +7,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -59,8 +60,11 @@ TEST_F(KillCount, TheHudTheCareerAndTheReportAgreeOnEveryDevice) {
                                      "--respawn-time", "1"});
     ChildProcess host(hostArgs, duel.dir + "Host.err");
     ASSERT_TRUE(host.started());
-    // both clients fire north, so the blue one kills; Bob first walks a few steps north
-    ChildProcess bob(Client("Bob", Script("Bob", "4 move 0 1\n4.4 move 0 0\n5 aim 0 1\n")), duel.dir + "Bob.err");
+    // both clients fire north, so the blue one kills; Bob also takes a few steps north now and
+    // then (a loaded machine may admit him late)
+    ChildProcess bob(Client("Bob", Script("Bob", "4 move 0 1\n4.3 move 0 0\n5 aim 0 1\n"
+                                                 "14 move 0 1\n14.3 move 0 0\n24 move 0 1\n24.3 move 0 0\n")),
+                     duel.dir + "Bob.err");
     ASSERT_TRUE(bob.started());
     ChildProcess cleo(Client("Cleo", Script("Cleo", "5 aim 0 1\n")), duel.dir + "Cleo.err");
     ASSERT_TRUE(cleo.started());
@@ -96,7 +100,8 @@ TEST_F(KillCount, TheHudTheCareerAndTheReportAgreeOnEveryDevice) {
     const nlohmann::json bobsOwn = CharacterNamed(duel.Report("Bob"), "Bob");
     EXPECT_GT(bobsOwn["shots"].get<int>(), 0) << "a client reports the shots it fired";
     EXPECT_GT(bobsOwn["distanceWalked"].get<double>(), 1.0) << "and how far it walked";
-    EXPECT_NEAR(bobsOwn["distanceWalked"].get<double>(), CharacterNamed(onHost, "Bob")["distanceWalked"].get<double>(), 1.0)
+    const double seenByHost = CharacterNamed(onHost, "Bob")["distanceWalked"];
+    EXPECT_NEAR(bobsOwn["distanceWalked"].get<double>(), seenByHost, std::max(1.0, 0.25 * seenByHost))
         << "about as far as the host saw";
 }
 

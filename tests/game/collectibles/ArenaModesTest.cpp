@@ -69,6 +69,17 @@ TEST(ArenaModesTest, EveryArenaPlaysEachModeItCanBeDrawnForWithWhatTheModeNeeds)
     }
 }
 
+// A host told to play an arena (--scene) in a mode the arena is not made for plays the arena's own.
+TEST(ArenaModesTest, AnArenaChosenForAModeItIsNotMadeForPlaysItsOwnAndSaysSo) {
+    GameTestWorld world(0, 7, [](Engine::Device& d, int) { d.settings.Set(NetworkManagerCustom::kSceneSetting, "TDM_Yard"); });
+    GameTestWorld::On(world.host(), [&] { world.host().prefs.SetInt(PrefsKeys::gameMode, static_cast<int>(GameMode::CTF)); });
+    world.HostOffline();
+    world.Step(10);
+    EXPECT_EQ(GameTestWorld::On(world.host(), [] { return GameManager::GetInstance()->gameMode; }), GameMode::TDM);
+    EXPECT_TRUE(world.log(0).Contains(LogLevel::Warning, "The arena TDM_Yard is not made for CTF; it is played as TDM"));
+    EXPECT_EQ(FlagsShown(world.host()), 0u);
+}
+
 nlohmann::json SceneDocument(const std::string& name) {
     std::ifstream in(std::filesystem::path(RUCKMOOR_ASSETS) / "scenes" / (name + ".json"));
     return nlohmann::json::parse(in);

@@ -318,6 +318,8 @@ TEST(DamageTest, NothingCountsOnceTheMatchIsOver) {
     world.Fire(*CombatWorld::CopyOn(world.host(), host), 0, {0, h + 1.4f, 1}, 0);
     world.Fire(*CombatWorld::CopyOn(world.host(), host), 0, {0, h + 1.4f, 0.5f}, 0);
     ASSERT_TRUE(world.StepUntil([&] { return CombatWorld::Match(world.client(0)).winner().has_value(); }, 60));
+    Player& hostOnHost = *CombatWorld::CopyOn(world.host(), host);
+    const int dealt = hostOnHost.damageDealt;
     ASSERT_TRUE(world.StepUntil([&] { return blueOnHost.health < 0; }, 60)) << "the second bullet hits too";
     world.Step(10);
     for (int i = 0; i < 2; ++i) {
@@ -326,5 +328,6 @@ TEST(DamageTest, NothingCountsOnceTheMatchIsOver) {
         EXPECT_EQ(CombatWorld::CopyOn(world.device(i), host)->kills.Value(), 1);
         EXPECT_EQ(CombatWorld::On(world.device(i), [] { return GameManager::GetInstance()->score[0]; }), 50);
     }
+    EXPECT_EQ(hostOnHost.damageDealt, dealt) << "nor the damage it dealt";
 }
 }  // namespace

@@ -132,7 +132,7 @@ TEST(LanPlayTest, AClientThatTakesOverALostHostsMatchAnswersLateSearchers) {
     EXPECT_EQ(searcher.entry()->port, *heirPort);
     EXPECT_FALSE(GameTestWorld::Net(late).IsServer());
     EXPECT_EQ(LanWorld::Discovery(heir).counters().answersSent, 1u);
-    for (int i = 1; i < 3; ++i)
+    for (int i = 0; i < 3; ++i)
         EXPECT_FALSE(lan.world.log(i).ContainsPrefix(LogLevel::Warning, "Can not SetMatchData")) << "a LAN host is not listed";
 }
 
