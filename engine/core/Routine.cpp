@@ -215,12 +215,12 @@ bool RoutineScheduler::Ready(const RoutineState& s) const {
 }
 
 void RoutineScheduler::ResumeAfterUpdate() {
+    // each state stays listed until its own turn: a routine resumed before it may stop it and
+    // start another (which reaps), and a listed state is never freed under this pass
     std::vector<RoutineState*> pending;
     pending.swap(afterUpdate_);
     std::vector<RoutineState*> keep;
     keep.reserve(pending.size());
-    // each stays listed until its turn: a routine resumed earlier in the pass may stop it and
-    // start another, whose start reaps finished routines that no list holds
     for (RoutineState* s : pending) {
         s->listed = false;
         if (s->finished) continue;
@@ -249,7 +249,7 @@ void RoutineScheduler::ResumeAtEndOfFrame() {
     std::vector<RoutineState*> pending;
     pending.swap(endOfFrame_);
     for (RoutineState* s : pending) {
-        s->listed = false;  // listed until its turn, as in the pass after the updates
+        s->listed = false;
         if (s->finished) continue;
         Resume(*s);
     }
