@@ -146,6 +146,8 @@ void RoutineScheduler::Finish(RoutineState& state) {
 }
 
 void RoutineScheduler::Reap() {
+    // a pass holds the states it has yet to visit: it reaps when it is done with them
+    if (passes_ > 0) return;
     // a finished state still in a wait list is dropped by that list's next pass, then reaped
     std::vector<uint64_t> keep;
     for (uint64_t id : finished_) {
@@ -215,6 +217,7 @@ bool RoutineScheduler::Ready(const RoutineState& s) const {
 }
 
 void RoutineScheduler::ResumeAfterUpdate() {
+    ++passes_;
     std::vector<RoutineState*> pending;
     pending.swap(afterUpdate_);
     for (RoutineState* s : pending) s->listed = false;
@@ -240,10 +243,12 @@ void RoutineScheduler::ResumeAfterUpdate() {
     // routines that registered while this pass ran come after the ones still waiting
     keep.insert(keep.end(), afterUpdate_.begin(), afterUpdate_.end());
     afterUpdate_.swap(keep);
+    --passes_;
     Reap();
 }
 
 void RoutineScheduler::ResumeAtEndOfFrame() {
+    ++passes_;
     std::vector<RoutineState*> pending;
     pending.swap(endOfFrame_);
     for (RoutineState* s : pending) s->listed = false;
@@ -251,6 +256,7 @@ void RoutineScheduler::ResumeAtEndOfFrame() {
         if (s->finished) continue;
         Resume(*s);
     }
+    --passes_;
     Reap();
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/core/Device.h"
@@ -35,6 +36,13 @@ struct Recorder : Component {
     Routine Throws() {
         co_await NextFrame{};
         throw std::runtime_error("boom");
+    }
+    RoutineHandle victim;
+    Routine StopsAnotherThenStartsOne() {
+        co_await NextFrame{};
+        StopRoutine(victim);
+        StartRoutine(CountFrames(1));
+        events.push_back("stopped and started");
     }
     Routine EndFrame() {
         events.push_back("start");
@@ -88,6 +96,19 @@ TEST_F(RoutineFixture, DeactivationAndStopEndRoutines) {
     const auto before = rec.events.size();
     Frames(3);
     EXPECT_EQ(rec.events.size(), before);
+    EXPECT_EQ(device.routines.RunningCount(), 0u);
+}
+
+// A routine that stops one waiting later in the same pass and starts another: the stopped one is
+// let go only once the pass has gone by it (the sanitizer build catches a use after it was freed).
+TEST_F(RoutineFixture, StoppingARoutineLaterInTheSamePassIsSafe) {
+    rec.StartRoutine(rec.StopsAnotherThenStartsOne());
+    rec.victim = rec.StartRoutine(rec.CountFrames(5));
+    Frames(2);
+    EXPECT_FALSE(rec.victim.IsRunning());
+    EXPECT_EQ(std::count(rec.events.begin(), rec.events.end(), "stopped and started"), 1);
+    EXPECT_EQ(std::count(rec.events.begin(), rec.events.end(), "step1"), 0) << "the stopped one never took its second step";
+    Frames(2);
     EXPECT_EQ(device.routines.RunningCount(), 0u);
 }
 
