@@ -146,8 +146,6 @@ void RoutineScheduler::Finish(RoutineState& state) {
 }
 
 void RoutineScheduler::Reap() {
-    // a pass holds the states it has yet to visit: it reaps when it is done with them
-    if (passes_ > 0) return;
     // a finished state still in a wait list is dropped by that list's next pass, then reaped
     std::vector<uint64_t> keep;
     for (uint64_t id : finished_) {
@@ -217,13 +215,14 @@ bool RoutineScheduler::Ready(const RoutineState& s) const {
 }
 
 void RoutineScheduler::ResumeAfterUpdate() {
-    ++passes_;
+    // each state stays listed until its own turn: a routine resumed before it may stop it and
+    // start another (which reaps), and a listed state is never freed under this pass
     std::vector<RoutineState*> pending;
     pending.swap(afterUpdate_);
-    for (RoutineState* s : pending) s->listed = false;
     std::vector<RoutineState*> keep;
     keep.reserve(pending.size());
     for (RoutineState* s : pending) {
+        s->listed = false;
         if (s->finished) continue;
         bool ready = false;
         try {
@@ -243,20 +242,17 @@ void RoutineScheduler::ResumeAfterUpdate() {
     // routines that registered while this pass ran come after the ones still waiting
     keep.insert(keep.end(), afterUpdate_.begin(), afterUpdate_.end());
     afterUpdate_.swap(keep);
-    --passes_;
     Reap();
 }
 
 void RoutineScheduler::ResumeAtEndOfFrame() {
-    ++passes_;
     std::vector<RoutineState*> pending;
     pending.swap(endOfFrame_);
-    for (RoutineState* s : pending) s->listed = false;
     for (RoutineState* s : pending) {
+        s->listed = false;
         if (s->finished) continue;
         Resume(*s);
     }
-    --passes_;
     Reap();
 }
 

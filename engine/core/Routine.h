@@ -192,7 +192,6 @@ private:
     std::vector<RoutineState*> afterUpdate_;
     std::vector<RoutineState*> endOfFrame_;
     std::vector<uint64_t> finished_;
-    int passes_ = 0;  ///< wait-list passes under way (Reap waits for them)
 };
 
 }  // namespace Engine
