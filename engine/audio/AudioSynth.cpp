@@ -17,15 +17,19 @@ constexpr float kTwoPi = 6.28318530718f;
 
 using Noise = SynthNoise;
 
-AudioClipPtr Render(const char* name, float seconds, const std::function<float(float t, Noise&)>& wave) {
+// The samples are made when a clip is first played: a headless run, which plays none, and each of
+// the many templates that hold the same sound pay nothing for them.
+AudioClipPtr Render(const char* name, float seconds, std::function<float(float t, Noise&)> wave) {
     const auto count = static_cast<size_t>(seconds * kSampleRate);
-    std::vector<int16_t> samples(count);
-    Noise noise;
-    for (size_t i = 0; i < count; ++i) {
-        const float t = static_cast<float>(i) / kSampleRate;
-        samples[i] = static_cast<int16_t>(std::clamp(wave(t, noise), -1.0f, 1.0f) * 32000.0f);
-    }
-    return std::make_shared<const AudioClip>(name, kSampleRate, std::move(samples));
+    return std::make_shared<const AudioClip>(name, kSampleRate, count, [count, wave = std::move(wave)]() mutable {
+        std::vector<int16_t> samples(count);
+        Noise noise;
+        for (size_t i = 0; i < count; ++i) {
+            const float t = static_cast<float>(i) / kSampleRate;
+            samples[i] = static_cast<int16_t>(std::clamp(wave(t, noise), -1.0f, 1.0f) * 32000.0f);
+        }
+        return samples;
+    });
 }
 
 float Decay(float t, float rate) { return std::exp(-t * rate); }
