@@ -11,7 +11,7 @@ GAME      := $(REL_DIR)/apps/ruckmoor/ruckmoor
 RUN_MODE  := $(if $(DISPLAY)$(WAYLAND_DISPLAY),,--headless --play offline)
 ARGS      ?=
 
-.PHONY: run test deps build release bench clean fuzz fuzz-build fuzz-seeds
+.PHONY: run test deps build release bench clean fuzz fuzz-build fuzz-seeds relay
 
 deps:
 	@bash scripts/install-deps.sh
@@ -43,6 +43,11 @@ fuzz: fuzz-build
 fuzz-seeds: fuzz-build
 	@cmake --build $(FUZZ_DIR) --target fuzz_seed_writer -j $(JOBS)
 	$(FUZZ_DIR)/fuzz/fuzz_seed_writer fuzz/corpus
+
+# A TURN relay for players behind NAT, in the foreground: RELAY_USER and RELAY_PASSWORD give its
+# credential, RELAY_ARGS any other option of scripts/relay-server.sh (--listen, --port, ...).
+relay: deps
+	scripts/relay-server.sh $(RELAY_ARGS)
 
 bench: release
 	@failed=""; for b in $$(find $(REL_DIR)/bench -type f -executable -name 'bench_*'); do \

@@ -10,6 +10,9 @@
 #include "NetFuzzHarness.h"
 #include "engine/core/JsonDocument.h"
 #include "engine/core/Prefs.h"
+#include "engine/net/turn/ChannelData.h"
+#include "engine/net/turn/StunIntegrity.h"
+#include "engine/net/turn/StunMessage.h"
 #include "game/core/JoinMessage.h"
 #include "matchmaking/Match.h"
 #include "matchmaking/MatchFilter.h"
@@ -232,6 +235,33 @@ void WriteFiles() {
     Write("fuzz_scene_file", "arena", Engine::DumpJson(scene, 1));
 }
 
+// What a relay server answers its client: the credential challenge, a signed allocation, a
+// Data indication and ChannelData.
+void WriteRelayMessages() {
+    using namespace Engine::Turn;
+    const TransactionId id{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    StunWriter challenge(StunType(StunMethod::Allocate, StunClass::Error), id);
+    challenge.Add(Attr::ErrorCode, Bytes{0, 0, 4, 1, 'U', 'n', 'a', 'u', 't', 'h', 'o', 'r', 'i', 'z', 'e', 'd'});
+    challenge.AddText(Attr::Realm, "ruckmoor");
+    challenge.AddText(Attr::Nonce, "0123456789abcdef");
+    challenge.AddFingerprint();
+    Write("fuzz_stun_message", "challenge", challenge.bytes());
+    StunWriter allocated(StunType(StunMethod::Allocate, StunClass::Success), id);
+    allocated.AddXorAddress(Attr::XorRelayedAddress, {.address = 0x0A5A0002, .port = 49152});
+    allocated.AddXorAddress(Attr::XorMappedAddress, {.address = 0x0A5A000A, .port = 40000});
+    allocated.AddU32(Attr::Lifetime, 600);
+    allocated.AddIntegrity(LongTermKey("player", "ruckmoor", "secret"));
+    allocated.AddFingerprint();
+    Write("fuzz_stun_message", "allocated", allocated.bytes());
+    StunWriter data(StunType(StunMethod::Data, StunClass::Indication), id);
+    data.AddXorAddress(Attr::XorPeerAddress, {.address = 0x0A5A0002, .port = 49153});
+    data.Add(Attr::Data, Bytes{1, 2, 3, 4, 5});
+    Write("fuzz_stun_message", "data-indication", data.bytes());
+    Bytes channel;
+    WriteChannelData(0x4000, Bytes{1, 2, 3, 4, 5}, channel);
+    Write("fuzz_stun_message", "channel-data", channel);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -245,5 +275,6 @@ int main(int argc, char** argv) {
     WriteMatchmaking();
     WriteLanAndRegistry();
     WriteFiles();
+    WriteRelayMessages();
     return 0;
 }

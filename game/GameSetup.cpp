@@ -16,11 +16,15 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Layers.h"
 #include "game/combat/BotSpawner.h"
+#include "game/content/ArenaRequirements.h"
+#include "game/content/AimIndicatorTemplate.h"
 #include "game/content/BotTemplates.h"
 #include "game/content/BulletTemplates.h"
 #include "game/content/CollectibleTemplates.h"
 #include "game/content/EffectTemplates.h"
+#include "game/content/GameSounds.h"
 #include "game/content/OneShotAudioTemplate.h"
+#include "game/content/RankBadges.h"
 #include "game/content/SoldierTemplate.h"
 #include "game/core/Encryptor.h"
 #include "game/core/GameManager.h"
@@ -32,7 +36,7 @@
 #include "game/presentation/Pool.h"
 #include "game/presentation/PoolManager.h"
 #include "game/presentation/PoolParticle.h"
-#include "game/presentation/SoldierFigure.h"
+#include "game/content/SoldierFigure.h"
 #include "game/presentation/UIBillboard.h"
 #include "game/ui/UiTypes.h"
 #include "matchmaking/MatchmakingComponents.h"
@@ -64,13 +68,18 @@ void RegisterGameTypes() {
         Engine::RegisterNavComponents();
         Engine::RegisterNetworkComponents();
         Pairwell::RegisterMatchmakingComponents();
+        GameSounds::RegisterGameSounds();
+        RegisterRankBadges();
         Engine::TemplateRegistry::Register(SoldierTemplate());
+        Engine::TemplateRegistry::Register(AimIndicatorTemplate());
         for (const Engine::Template* bullet : BulletTemplates()) Engine::TemplateRegistry::Register(*bullet);
         for (const Engine::Template* bot : BotTemplates()) Engine::TemplateRegistry::Register(*bot);
+        Engine::Layers::SetName(kPlayerLayer, kPlayerLayerName);
         Engine::Layers::SetName(kBulletLayer, "Bullet");
         RegisterCollectibleContent();
         Encryptor::RegisterComponent();
         GameManager::RegisterComponent();
+        RegisterArenaRequirements();
         BotSpawner::RegisterComponent();
         NetworkManagerCustom::RegisterComponent();
         NetworkDiscovery::RegisterComponent();
@@ -85,6 +94,7 @@ void InstallGameServices(Engine::Device& device) {
     Engine::Device::Scope scope(device);
     device.settings.MarkSecret(Encryptor::kSecretSetting);
     BackupRegistry::MarkSecrets(device.settings);
+    Engine::RelayTransport::MarkSecrets(device.settings);
     auto& net = device.AddService<Engine::NetworkManager>(device);
     net.SetTransport(std::make_unique<Engine::RelayTransport>(device.settings));
     auto& physics = device.AddService<Engine::PhysicsWorld>();

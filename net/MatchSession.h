@@ -33,6 +33,9 @@ public:
     /// The port this device's session transport accepts clients on while it hosts; none before the
     /// transport listens, and on a client.
     virtual std::optional<uint16_t> HostingPort() const = 0;
+    /// The match this device hosts is reached through a relay (the address it prepared is the
+    /// relay's).
+    virtual bool HostsThroughRelay() const { return false; }
     /// This device's encoded join message, sent as the payload of a client start. Throws when the
     /// stored character choice cannot be read.
     virtual std::vector<uint8_t> EncodedJoinMessage() const = 0;

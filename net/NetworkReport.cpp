@@ -1,5 +1,7 @@
 #include "net/NetworkReport.h"
 
+#include "engine/net/RelayTransport.h"
+
 namespace Ruckmoor {
 
 nlohmann::json NetworkReport(const std::string& mode, const std::optional<MatchEntry>& entry,
@@ -11,6 +13,20 @@ nlohmann::json NetworkReport(const std::string& mode, const std::optional<MatchE
     report["port"] = entry ? entry->port : 0;
     if (details.is_object()) report.update(details);
     return report;
+}
+
+void AddTransportReport(nlohmann::json& network, const Engine::RelayStatus* relay) {
+    network["transport"] = relay && relay->relayed ? "relayed" : "direct";
+    if (!relay || relay->server.empty()) {
+        network["relay"] = nullptr;
+        return;
+    }
+    network["relay"] = {{"server", relay->server},
+                        {"relayedAddress", relay->relayedAddress.empty() ? nlohmann::json(nullptr) : nlohmann::json(relay->relayedAddress)},
+                        {"allocation", relay->allocation},
+                        {"bytesToRelay", relay->bytesToRelay},
+                        {"bytesFromRelay", relay->bytesFromRelay},
+                        {"dropped", relay->dropped}};
 }
 
 }  // namespace Ruckmoor

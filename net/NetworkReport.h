@@ -9,6 +9,10 @@
 
 #include <nlohmann/json.hpp>
 
+namespace Engine {
+struct RelayStatus;
+}
+
 namespace Ruckmoor {
 
 struct MatchEntry {
@@ -21,5 +25,10 @@ struct MatchEntry {
 /// null, "host" empty, "port" 0.
 nlohmann::json NetworkReport(const std::string& mode, const std::optional<MatchEntry>& entry,
                              const nlohmann::json& details = nlohmann::json::object());
+
+/// Adds how the session travelled: "transport" ("relayed" through a relay, else "direct") and
+/// "relay" (null without one configured, else {"server", "relayedAddress", "allocation",
+/// "bytesToRelay", "bytesFromRelay", "dropped"}; bytes of UDP payload).
+void AddTransportReport(nlohmann::json& network, const Engine::RelayStatus* relay);
 
 }  // namespace Ruckmoor

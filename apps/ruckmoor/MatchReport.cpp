@@ -9,6 +9,7 @@
 #include "engine/core/JsonDocument.h"
 #include "engine/net/NetworkManager.h"
 #include "engine/net/NetworkObject.h"
+#include "engine/net/RelayTransport.h"
 #include "game/collectibles/ObjectSpawner.h"
 #include "game/collectibles/TeamFlags.h"
 #include "engine/ui/Slider.h"
@@ -26,6 +27,7 @@
 #include "game/ui/MenuRecord.h"
 #include "game/ui/UIGame.h"
 #include "game/ui/UIJoystick.h"
+#include "net/NetworkReport.h"
 #include "net/lan/NetworkDiscovery.h"
 
 namespace Ruckmoor {
@@ -72,12 +74,22 @@ nlohmann::json MenuReport(Engine::Device& device) {
 
 // How the device found or made its match, from the connectivity flow of its mode; null for
 // modes without one.
-nlohmann::json NetworkSection(const std::string& mode) {
+nlohmann::json FlowSection(const std::string& mode) {
     const NetworkManagerCustom* session = NetworkManagerCustom::GetInstance();
     if (mode == "LAN" && session)
         if (const auto* discovery = session->gameObject().GetComponent<NetworkDiscovery>()) return discovery->Report();
     if (mode == "Online" && session) return session->OnlineReport();
     return nullptr;
+}
+
+nlohmann::json NetworkSection(Engine::Device& device, const std::string& mode) {
+    nlohmann::json section = FlowSection(mode);
+    if (section.is_null()) return section;
+    const Engine::NetworkManager* net = device.FindService<Engine::NetworkManager>();
+    const auto* relay = net ? dynamic_cast<const Engine::RelayTransport*>(net->transport()) : nullptr;
+    const std::optional<Engine::RelayStatus> status = relay ? std::optional(relay->relayStatus()) : std::nullopt;
+    AddTransportReport(section, status ? &*status : nullptr);
+    return section;
 }
 
 nlohmann::json Position(Engine::Vec3 p) { return {p.x, p.y, p.z}; }
@@ -97,8 +109,12 @@ nlohmann::json FlagsSection(Engine::Device& device) {
                          {"returns", tally.returns},
                          {"captures", tally.captures}});
     }
+    // once the session is over, the flags as the match ended: the end of the session may have moved
+    // or taken away some of them (a carried one goes back to its pool)
     const auto& lastStanding = device.Local<FinalStanding>().flags;
-    return flags.empty() && !lastStanding.is_null() ? lastStanding : flags;
+    const Engine::NetworkManager* net = device.FindService<Engine::NetworkManager>();
+    const bool sessionOver = !net || !net->IsListening();
+    return sessionOver && !lastStanding.is_null() ? lastStanding : flags;
 }
 
 // Power-ups placed and used, by template, over this device's spawners.
@@ -197,6 +213,12 @@ nlohmann::json BuildMatchReport(Engine::Device& device, const std::string& mode)
     report["clientId"] = net ? net->LocalClientId() : 0;
     report["isServer"] = net && net->IsServer();
     if (net && net->IsServer()) report["connectedClients"] = net->ConnectedClientIds();
+    if (net) {
+        const auto& refused = net->refusals();
+        report["refusals"] = {{"ownership", refused.ownership},   {"malformed", refused.malformed},
+                              {"poses", refused.poses},           {"corrections", refused.corrections},
+                              {"unadmitted", refused.unadmitted}, {"correctedHere", refused.correctedHere}};
+    }
 
     const GameManager* match = GameManager::GetInstance();
     nlohmann::json teams = nlohmann::json::array();
@@ -210,6 +232,7 @@ nlohmann::json BuildMatchReport(Engine::Device& device, const std::string& mode)
         }
     }
     report["teams"] = teams;
+    report["gameMode"] = match ? nlohmann::json(GameModeName(static_cast<int32_t>(match->gameMode))) : nlohmann::json(nullptr);
     report["flags"] = FlagsSection(device);
     report["powerups"] = PowerupsSection();
     report["collects"] = match ? CollectsSection(*match) : nlohmann::json::array();
@@ -234,7 +257,7 @@ nlohmann::json BuildMatchReport(Engine::Device& device, const std::string& mode)
     report["audio"] = {{"musicTrack", AudioManager::MusicTrack()},
                        {"oneShotsPlayed", AudioManager::OneShotsPlayed()},
                        {"oneShotInstances", AudioManager::OneShotInstances()}};
-    if (const nlohmann::json network = NetworkSection(mode); !network.is_null()) report["network"] = network;
+    if (const nlohmann::json network = NetworkSection(device, mode); !network.is_null()) report["network"] = network;
     if (const InputScriptPlayer* script = InputScriptPlayer::Of(device)) report["input"] = InputReport(device, *script);
     return report;
 }

@@ -5,6 +5,7 @@
 //    "gameTime": 95.2,                                 (game seconds when the report was made)
 //    "connectedClients": [0, 1],                       (server only)
 //    "teams": [{"name": "Red", "size": 1, "score": 0, "captures": 0}],
+//    "gameMode": "CTF",                                (the rule set the match is played by; null without one)
 //    "flags": [{"team": 0, "state": "home"|"carried"|"dropped", "carrier": "Ada"|null,
 //               "position": [x, y, z], "pickups": 1, "drops": 1, "returns": 1, "captures": 0}],
 //                    (as this device shows the flags, or showed them at the end of the match
@@ -19,11 +20,13 @@
 //                    "hidden": false, "stuckRepicks": 0,
 //                    "kills": 3, "deaths": 1, "damageDealt": 27, "killedBy": "Bo"}],
 //                    (shots the server accepted, refused, and world units walked as the server
-//                     saw it: the server's counts, 0 on a client; a bot hidden for good because a
+//                     saw it: the server's counts; a client counts its own soldier's shots asked
+//                     for and its walk, 0 for the others; a bot hidden for good because a
 //                     remote human plays; destinations a bot or the autopilot gave up, unreached)
 //                    (kills, deaths and the health its bullets took, as the server counted them;
 //                     the last character that hit it directly in this life, or null)
-//                    (after a game over has ended the session: the characters as they stood then)
+//                    (after a game over has ended the session: the characters as they stood then,
+//                     and the teams with their sizes as the match ended)
 //    "bots": {"spawned": 5, "hidden": 0},      (bot characters spawned on this device's view
 //                                               of the network, and how many of them hid)
 //    "gameOver": true, "winner": 1, "gameOverAt": 83.4,   (team index, game seconds; null before)

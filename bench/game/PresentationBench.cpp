@@ -5,10 +5,10 @@
 #include <cmath>
 
 #include "engine/audio/AudioSource.h"
-#include "engine/audio/AudioSynth.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Device.h"
 #include "engine/render/Camera.h"
+#include "game/content/GameSounds.h"
 #include "game/content/OneShotAudioTemplate.h"
 #include "game/presentation/AudioManager.h"
 #include "game/presentation/FollowTarget.h"
@@ -39,7 +39,7 @@ void BM_SixtyFourPositionalOneShots(benchmark::State& state) {
     manager.audioSource = &device.CreateObject("Effects", &managerObject).AddComponent<Engine::AudioSource>();
     manager.oneShotTemplate = &OneShotAudioTemplate();
     device.EndConstruction();
-    const Engine::AudioClipPtr shot = Engine::AudioSynth::Shot();
+    const Engine::AudioClipPtr shot = GameSounds::Shot();
     int played = 0;
     auto frame = [&] {
         for (int i = static_cast<int>(pool.active.size()); i < kConcurrent; ++i, ++played) {

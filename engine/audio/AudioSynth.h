@@ -1,31 +1,30 @@
 #pragma once
-// The game's sounds, made at start so the repository carries no recordings. All are mono at
-// 22050 Hz and the same on every run (the noise comes from fixed seeds). Scenes and templates
-// refer to them by name:
-//   "Shot" 0.18 s noise crack over a falling chirp      "Hit" 0.12 s dull thud
-//   "Explosion" 0.9 s low rumble                         "Pickup" 0.3 s three rising blips
-//   "Flag" about 1 s horn call, a fourth up over a fifth
-//   "MenuMusic"  8 bars at 84 beats a minute, A minor, calm (about 22.9 s)
-//   "MatchMusic" 8 bars at 128 beats a minute, E minor, driving (15 s)
-// The music clips are whole bars whose last notes ring on into the first samples: they loop
-// without a seam.
+// Sounds made in code, so a game needs to carry no recordings: a renderer of a wave over time
+// into a mono clip, and a process-wide table of named clips that a game fills at start-up (each
+// clip made on its first use and shared from then on). Scenes and templates find clips by name.
+// The synthesiser's instruments and scores are in Sequencer.h; the noise in SynthNoise.h.
+#include <functional>
+#include <string>
 #include <string_view>
-#include <vector>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/SynthNoise.h"
 
 namespace Engine::AudioSynth {
 
 constexpr int kSampleRate = 22050;
 
-AudioClipPtr Shot();
-AudioClipPtr Hit();
-AudioClipPtr Explosion();
-AudioClipPtr Pickup();
-AudioClipPtr Flag();
-AudioClipPtr MenuMusic();
-AudioClipPtr MatchMusic();
+/// [Limit: -1..1, clamped] the sample at `t` seconds; `noise` starts from the same seed each clip.
+using Wave = std::function<float(float t, SynthNoise& noise)>;
 
+/// `seconds` of `wave`, mono at kSampleRate: the same on every run.
+AudioClipPtr Render(std::string name, float seconds, const Wave& wave);
+/// exp(-t * rate): the envelope of a struck sound.
+float Decay(float t, float rate);
+
+/// Names a clip that `make` makes on its first Find. False (and nothing changes) when the name
+/// is taken.
+bool Register(std::string name, AudioClipPtr (*make)());
 /// The clip with this name (made once per process and shared), or null.
 AudioClipPtr Find(std::string_view name);
 

@@ -134,6 +134,12 @@ bool EnetTransport::StartClient() {
         OnStartFailed("bad host address " + config_.connectAddress);
         return false;
     }
+    return OpenClientHost() && ConnectTo(address);
+}
+
+bool EnetTransport::OpenClientHost() {
+    if (closing_) CloseNow();
+    if (host_) return false;
     host_ = enet_host_create(nullptr, 1, kChannelCount, 0, 0);
     if (!host_) {
         OnStartFailed("cannot open a socket");
@@ -145,6 +151,14 @@ bool EnetTransport::StartClient() {
     host_->intercept = &EnetTransport::Intercept;
     TransportsByHost()[host_] = this;
     PrepareEndMarker();
+    server_ = nullptr;
+    connected_ = false;
+    connectStarted_ = -1;
+    return true;
+}
+
+bool EnetTransport::ConnectTo(const ENetAddress& address) {
+    if (!host_ || isServer_ || server_) return false;
     server_ = enet_host_connect(host_, &address, kChannelCount, config_.handshakeData);
     if (!server_) {
         DestroyHost();
@@ -152,8 +166,6 @@ bool EnetTransport::StartClient() {
         return false;
     }
     server_->data = nullptr;
-    connected_ = false;
-    connectStarted_ = -1;
     return true;
 }
 
@@ -173,7 +185,7 @@ void EnetTransport::Poll(double realTime, std::vector<TransportEvent>& out) {
     if (!isServer_ && !connected_) {
         if (connectStarted_ < 0) connectStarted_ = realTime;
         if (realTime - connectStarted_ > config_.connectTimeout) {
-            enet_peer_reset(server_);
+            if (server_) enet_peer_reset(server_);
             EndClientConnection(DisconnectReason::Timeout, out);
             return;
         }
@@ -321,7 +333,8 @@ void EnetTransport::CloseNow() {
 
 void EnetTransport::DestroyHost() {
     if (!host_) return;
-    closedStats_ = stats();
+    OnHostClosing();
+    closedStats_ = EnetTransport::stats();
     TransportsByHost().erase(host_);
     enet_host_destroy(host_);
     host_ = nullptr;
@@ -371,7 +384,7 @@ int EnetTransport::Intercept(ENetHost* host, ENetEvent* event) {
         return 1;
     }
     t.largestDatagram_ = std::max(t.largestDatagram_, static_cast<uint32_t>(host->receivedDataLength));
-    return 0;
+    return t.OnDatagram(host) ? 1 : 0;
 }
 
 void EnetTransport::PrepareEndMarker() {

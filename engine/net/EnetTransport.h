@@ -68,6 +68,20 @@ protected:
     virtual void OnClientConnectionEnded(DisconnectReason /*reason*/, bool /*wasConnected*/) {}
     /// A server or client start failed (socket, address); `text` says why.
     virtual void OnStartFailed(const std::string& /*text*/) {}
+    /// A datagram ENet has read (host->receivedData, receivedDataLength, receivedAddress), before
+    /// ENet looks at it; the hook may rewrite all three in place. True: the datagram ends here.
+    virtual bool OnDatagram(_ENetHost* /*host*/) { return false; }
+    /// The ENet host is about to go (its socket still open): the last words that need it.
+    virtual void OnHostClosing() {}
+
+    _ENetHost* enetHost() const { return host_; }
+    bool isServer() const { return isServer_; }
+    bool clientConnected() const { return connected_; }
+    /// A client's host without a connection yet (ConnectTo follows).
+    bool OpenClientHost();
+    bool ConnectTo(const _ENetAddress& address);
+    /// Ends a client's connection attempt or connection with a Disconnected event.
+    void EndClientConnection(DisconnectReason reason, std::vector<TransportEvent>& out);
 
 private:
     void ConfigurePeer(_ENetPeer* peer);
@@ -77,7 +91,6 @@ private:
     void PrepareEndMarker();
     void SendEndMarker();
     bool IsEndMarker(const uint8_t* data, size_t size, const _ENetAddress& from) const;
-    void EndClientConnection(DisconnectReason reason, std::vector<TransportEvent>& out);
     void DestroyHost();
     void PollClosing(double realTime);
     /// Drops every peer at once and destroys the host.

@@ -29,6 +29,7 @@ enum class MessageKind : uint8_t {
     Ownership = 9,    ///< server → client
     TransformStates = 10,
     SpawnInstance = 11,  ///< server → client: a template instance, in compact forms
+    PoseCorrection = 12,  ///< server → owner: its poses were refused; back to the last accepted one
 };
 
 inline constexpr uint32_t kProtocolMagic = 0x524B4E54;  // "RKNT"
@@ -124,6 +125,15 @@ struct OwnershipMessage {
     uint64_t id = 0;
     uint64_t owner = 0;
     template <class Io> void Visit(Io& io) { io(Varint(id), Varint(owner)); }
+};
+
+struct PoseCorrectionMessage {
+    using WireRecord = void;
+    uint64_t id = 0;
+    Vec3 position{};
+    Quat rotation{1, 0, 0, 0};
+    Vec3 scale{1, 1, 1};
+    template <class Io> void Visit(Io& io) { io(Varint(id), position, rotation, scale); }
 };
 
 /// Bytes of the kind and length before a body of `bodyLength` bytes.

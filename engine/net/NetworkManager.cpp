@@ -137,6 +137,13 @@ std::optional<double> NetworkManager::SecondsSinceHeardFrom(ClientId client) con
     return std::nullopt;
 }
 
+std::optional<double> NetworkManager::SecondsSinceWelcomed(ClientId client) const {
+    if (!IsServer()) return std::nullopt;
+    for (const auto& c : clients_)
+        if (c.welcomed && !c.gone && c.id == client) return realTime() - c.welcomedAt;
+    return std::nullopt;
+}
+
 const Bytes* NetworkManager::ConnectionDataOf(ClientId client) const {
     if (IsHost() && client == kServerClientId) return &connectionData;
     for (const auto& c : clients_)
@@ -185,7 +192,10 @@ void NetworkManager::Receive() {
         device_.Guarded("Network event", nullptr, [&] { HandleTransportEvent(e); });
         std::erase_if(clients_, [](const RemoteClient& c) { return c.gone; });
     }
-    if (IsServer()) DropSilentPeers();
+    if (IsServer()) {
+        DropSilentPeers();
+        DropUnadmittedClients();
+    }
     // the host's own calls, raised since the last receive, take the same dispatch as remote ones
     std::vector<LocalCall> calls;
     calls.swap(localCalls_);
@@ -279,12 +289,31 @@ void NetworkManager::DropSilentPeers() {
     std::erase_if(clients_, [](const RemoteClient& c) { return c.gone; });
 }
 
+void NetworkManager::DropUnadmittedClients() {
+    if (!admissionTimeout) return;
+    for (auto& c : clients_) {
+        if (!c.welcomed || c.gone || PlayerObjectOf(c.id) || realTime() - c.welcomedAt <= *admissionTimeout) continue;
+        ++refusals_.unadmitted;
+        WarnOften("Disconnecting client " + std::to_string(c.id) + ": not admitted within " +
+                  std::to_string(static_cast<int>(*admissionTimeout)) + " s of its welcome");
+        transport_->DisconnectPeer(c.peer, DisconnectReason::Timeout);
+        c.gone = true;
+        ClientLeft(c.id);
+    }
+    std::erase_if(clients_, [](const RemoteClient& c) { return c.gone; });
+}
+
 void NetworkManager::WarnOften(const std::string& text) { warnings_.Write(device_.log, LogLevel::Warning, text, realTime()); }
 
 void NetworkManager::Strike(RemoteClient& client, const std::string& what) {
-    WarnOften("Dropped a message from client " + std::to_string(client.id) + ": " + what);
+    ++refusals_.malformed;
+    Penalise(client, "Dropped a message from client " + std::to_string(client.id) + ": " + what, "malformed messages");
+}
+
+void NetworkManager::Penalise(RemoteClient& client, const std::string& line, const char* offence) {
+    WarnOften(line);
     if (++client.strikes < malformedLimit || client.gone) return;
-    device_.log.Warning("Disconnecting client " + std::to_string(client.id) + " for malformed messages");
+    device_.log.Warning("Disconnecting client " + std::to_string(client.id) + " for " + offence);
     transport_->DisconnectPeer(client.peer, DisconnectReason::Malformed);
     client.gone = true;
     if (client.welcomed) ClientLeft(client.id);
@@ -314,6 +343,7 @@ void NetworkManager::HandleServerMessage(RemoteClient& client, MessageKind kind,
         client.welcomed = true;
         client.id = nextClientId_++;
         client.connectionData = std::move(hello.payload);
+        client.welcomedAt = realTime();
         AppendMessage(client.outgoing, MessageKind::Welcome, WelcomeMessage{client.id});
         AppendMessage(client.outgoing, MessageKind::LoadScene, LoadSceneMessage{sceneName_, sceneSequence_});
         OnClientConnected.Invoke(client.id);
@@ -401,6 +431,11 @@ void NetworkManager::HandleClientMessage(MessageKind kind, std::span<const uint8
         case MessageKind::Call:
             ok = DispatchClientCall(body);
             break;
+        case MessageKind::PoseCorrection: {
+            PoseCorrectionMessage m;
+            if ((ok = DecodeMessage(body, m))) ok = ReceivePoseCorrection(m);
+            break;
+        }
         default:
             break;
     }

@@ -66,13 +66,18 @@ public:
     /// Server: [Units: s of real time] since a remote client last answered its transport; none for
     /// the host's own client or when the transport cannot tell.
     std::optional<double> SecondsSinceHeardFrom(ClientId client) const;
+    /// Server: [Units: s of real time] since a remote client was welcomed; none for the host's own.
+    std::optional<double> SecondsSinceWelcomed(ClientId client) const;
     NetLogLevel logLevel = NetLogLevel::Normal;
-    /// Malformed messages (calls for objects that do not exist included) a client may send before
-    /// it is disconnected.
+    /// Malformed or refused messages (calls for objects that do not exist or that it does not own,
+    /// poses it was sent back from) a client may send before it is disconnected.
     int malformedLimit = 10;
     /// [Units: s of real time] a connection that has not said hello by then is let go, so silent
     /// peers cannot hold the transport's slots.
     double helloTimeout = 5.0;
+    /// [Units: s of real time] a welcomed client that has no player object by then is let go, so
+    /// peers that say hello and nothing more cannot hold the match's places; none: never.
+    std::optional<double> admissionTimeout;
     /// [Units: batches per second] how often the server sends transform states: its own and
     /// those it relays go out together, one datagram per client and tick.
     float stateTickRate = 30.0f;
@@ -95,6 +100,18 @@ public:
     };
     const ReceivedTally& received() const { return received_; }
 
+    /// What the server refused of its remote clients since the device started (and, on a client,
+    /// how often the server sent it back).
+    struct RefusalTally {
+        uint64_t ownership = 0;   ///< server calls on objects the sender does not own
+        uint64_t malformed = 0;   ///< messages dropped as malformed (the strikes of those)
+        uint64_t poses = 0;       ///< owner poses the object's pose check refused
+        uint64_t corrections = 0; ///< times an owner was sent back to its last accepted pose
+        uint64_t unadmitted = 0;  ///< clients let go for not being admitted in time
+        uint64_t correctedHere = 0;  ///< client: times the server sent this device's objects back
+    };
+    const RefusalTally& refusals() const { return refusals_; }
+
     // ---- objects ----
     NetworkObject* FindSpawned(NetObjectId id) const;
     std::vector<NetworkObject*> SpawnedObjects() const;
@@ -116,6 +133,8 @@ public:
     void PublishValue(NetComponent& component, uint8_t field, const Bytes& delta);
     void RaiseCall(RemoteCallBase& call, Bytes args);
     void LogOwnershipError() const;
+    /// The server's side of a refused ownership check: counted, logged at a bounded rate, a strike.
+    void RefuseOwnership(ClientId sender);
     void Register(NetworkTransform& t);
     void Unregister(NetworkTransform& t);
     Device& device() const { return device_; }
@@ -140,6 +159,7 @@ private:
         Bytes connectionData;
         Bytes outgoing;
         double connectedAt = 0;  ///< [Units: s of real time] when the transport connected it
+        double welcomedAt = 0;   ///< [Units: s of real time] when its hello was answered
         /// the fields of the last instance of each template it was sent (InstanceState.h)
         std::unordered_map<uint32_t, InstanceFields> instanceBaselines;
     };
@@ -172,7 +192,10 @@ private:
     void HandleServerMessage(RemoteClient& client, MessageKind kind, std::span<const uint8_t> body);
     void HandleClientMessage(MessageKind kind, std::span<const uint8_t> body);
     void Strike(RemoteClient& client, const std::string& what);
+    /// A strike without the malformed count: logs `line` (throttled); the limit disconnects.
+    void Penalise(RemoteClient& client, const std::string& line, const char* offence);
     void DropSilentPeers();
+    void DropUnadmittedClients();
     /// A warning that outside input can repeat: throttled.
     void WarnOften(const std::string& text);
     void ClientLeft(ClientId client);
@@ -213,6 +236,10 @@ private:
     void SendTransformBatch(PeerId peer, const std::vector<const TransformState*>& states);
     void ReceiveTransforms(ClientId sender, std::span<const uint8_t> data);
     void ApplyInterpolation();
+    /// Server: an owner's pose failed its object's check; counted, and the owner sent back.
+    void RefusePose(ClientId owner, NetworkTransform& t, const std::string& why);
+    bool ReceivePoseCorrection(const PoseCorrectionMessage& m);
+    static constexpr double kCorrectionInterval = 0.5;  ///< [Units: s of real time] per object
 
     Device& device_;
     std::unique_ptr<Transport> transport_;
@@ -241,6 +268,8 @@ private:
     std::map<NetObjectId, PendingState> pendingStates_;  ///< server: states for the next tick
     double lastStateTick_ = -1e9;
     LogThrottle warnings_;
+    mutable LogThrottle refusalLog_;
+    RefusalTally refusals_;
     ReceivedTally received_;
     /// client: the fields of the last instance of each template the server sent (a game has
     /// tens of networked templates; the bound keeps a hostile host from growing it without end)

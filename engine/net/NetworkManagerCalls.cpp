@@ -16,6 +16,16 @@ void NetworkManager::LogOwnershipError() const {
         device_.log.Error("Only the owner can invoke a ServerRpc that requires ownership!");
 }
 
+void NetworkManager::RefuseOwnership(ClientId sender) {
+    ++refusals_.ownership;
+    if (logLevel == NetLogLevel::Developer || logLevel == NetLogLevel::Normal)
+        refusalLog_.Write(device_.log, LogLevel::Error, "Only the owner can invoke a ServerRpc that requires ownership!", realTime());
+    if (sender == kServerClientId) return;
+    if (RemoteClient* c = FindClient(sender))
+        Penalise(*c, "Refused a call of client " + std::to_string(sender) + " on an object it does not own",
+                 "refused calls");
+}
+
 void NetworkManager::RaiseCall(RemoteCallBase& call, Bytes args) {
     NetComponent& c = call.owner();
     const NetworkObject* o = c.networkObject();
@@ -66,7 +76,8 @@ std::string NetworkManager::DispatchServerCallChecked(ClientId sender, std::span
     RemoteCallBase* call = c ? c->FindCall(m.call) : nullptr;
     if (!call || call->kind() != CallKind::Server) return "malformed call";
     if (call->requiresOwnership() && o->OwnerClientId() != sender) {
-        LogOwnershipError();
+        // a peer can repeat this at will: counted and struck, and the log line is rate-bounded
+        RefuseOwnership(sender);
         return {};
     }
     bool ok = true;

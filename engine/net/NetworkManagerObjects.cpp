@@ -154,10 +154,13 @@ void NetworkManager::DestroyInstance(NetworkObject& o) {
     if (InstanceHandler* h = o.IsSceneObject() ? nullptr : FindInstanceHandler(o.templateId())) {
         device_.Guarded("Instance handler Destroy", &o.gameObject(), [&] { h->Destroy(o); });
     } else {
-        // a spawned object below this one (a flag its carrier holds) lives on by its own messages:
-        // it stays where it is, at the top of the scene, instead of going with its holder
+        // A networked object below this one (a flag its carrier holds) lives on by its own
+        // messages, and one an instance handler took back (pooled) lives on in its pool, even when
+        // the end of a session despawned it before its holder: it stays where it is, at the top
+        // of the scene, instead of going with its holder.
         for (NetworkObject* held : o.gameObject().GetComponentsInChildren<NetworkObject>(true))
-            if (held != &o && held->spawned_) held->transform().SetParent(nullptr, true);
+            if (held != &o && (held->spawned_ || (!held->IsSceneObject() && FindInstanceHandler(held->templateId()))))
+                held->transform().SetParent(nullptr, true);
         device_.Destroy(o.gameObject());
     }
 }

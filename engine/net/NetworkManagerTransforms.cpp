@@ -1,5 +1,6 @@
 // Transform states: the owners' states out, the server's relay, the receivers' interpolation.
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Device.h"
 #include "engine/net/NetworkManager.h"
@@ -84,12 +85,46 @@ void NetworkManager::ReceiveTransforms(ClientId sender, std::span<const uint8_t>
         // not the owner: dropped without a strike, the owner may have changed a moment ago
         if (fromClient && o->OwnerClientId() != sender) continue;
         if (t->IsAuthority()) continue;
+        if (fromClient && t->ownerPoseCheck) {
+            const std::string refusal = t->ownerPoseCheck->Refusal(t->newestPose(), t->PoseWith(s));
+            if (!refusal.empty()) {
+                RefusePose(sender, *t, refusal);
+                continue;  // neither taken nor relayed: every device keeps the last good pose
+            }
+        }
         t->ReceiveState(s, now);
         if (fromClient) {
             auto [it, fresh] = pendingStates_.try_emplace(s.objectId, PendingState{sender, s});
             if (!fresh) MergeTransformState(it->second.state, s);
         }
     }
+}
+
+void NetworkManager::RefusePose(ClientId owner, NetworkTransform& t, const std::string& why) {
+    ++refusals_.poses;
+    RemoteClient* c = FindClient(owner);
+    // the states the owner sent before the correction reached it are refused too: one
+    // correction (and one strike) per round trip, not per state
+    if (!c || realTime() - t.lastCorrection < kCorrectionInterval) return;
+    t.lastCorrection = realTime();
+    ++refusals_.corrections;
+    const OwnerPose pose = t.newestPose();
+    AppendMessage(c->outgoing, MessageKind::PoseCorrection,
+                  PoseCorrectionMessage{t.NetworkObjectId(), pose.position, pose.rotation, pose.scale});
+    Penalise(*c, "Refused a pose of client " + std::to_string(owner) + ": " + why, "refused poses");
+}
+
+bool NetworkManager::ReceivePoseCorrection(const PoseCorrectionMessage& m) {
+    const float length = glm::length(glm::vec4(m.rotation.x, m.rotation.y, m.rotation.z, m.rotation.w));
+    const bool finite = std::isfinite(m.position.x) && std::isfinite(m.position.y) && std::isfinite(m.position.z) &&
+                        std::isfinite(m.scale.x) && std::isfinite(m.scale.y) && std::isfinite(m.scale.z);
+    if (!finite || !std::isfinite(length) || length < 0.5f || length > 1.5f) return false;
+    NetworkObject* o = FindSpawned(m.id);
+    NetworkTransform* t = o ? o->gameObject().GetComponent<NetworkTransform>() : nullptr;
+    if (!t) return true;  // despawned meanwhile
+    ++refusals_.correctedHere;
+    t->ReceiveCorrection({m.position, glm::normalize(m.rotation), m.scale});
+    return true;
 }
 
 void NetworkManager::ApplyInterpolation() {

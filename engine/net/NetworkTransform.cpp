@@ -77,6 +77,20 @@ std::optional<TransformState> NetworkTransform::TakeState(double now) {
     return s;
 }
 
+OwnerPose NetworkTransform::PoseWith(const TransformState& s) const {
+    OwnerPose pose = newestPose();
+    if (s.hasX()) pose.position.x = s.position.x, pose.position.z = s.position.z;
+    if (s.hasY()) pose.position.y = s.position.y;
+    if (s.hasRotation()) pose.rotation = s.rotation;
+    if (s.has(TransformState::Scale)) pose.scale = s.scale;
+    return pose;
+}
+
+void NetworkTransform::ReceiveCorrection(const OwnerPose& pose) {
+    if (!IsAuthority()) return;
+    Teleport(pose.position, pose.rotation, pose.scale);
+}
+
 void NetworkTransform::ReceiveState(const TransformState& s, double now) {
     ++statesReceived_;
     Sample next = latest_;

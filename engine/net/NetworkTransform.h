@@ -6,6 +6,7 @@
 #include <deque>
 
 #include "engine/net/NetComponent.h"
+#include "engine/net/OwnerPoseCheck.h"
 #include "engine/net/TransformState.h"
 
 namespace Engine {
@@ -19,6 +20,8 @@ public:
     /// [Units: seconds] how far behind the newest state receivers show; < 0: 1.5 send intervals.
     float interpolationDelay = -1.0f;
     bool interpolate = true;
+    /// Server: asked before an owner's pose is taken; none takes every pose (finite values only).
+    OwnerPoseCheck* ownerPoseCheck = nullptr;
 
     /// Owner only: jumps to the pose; receivers snap instead of interpolating.
     void Teleport(Vec3 position, Quat rotation, Vec3 scale);
@@ -29,11 +32,19 @@ public:
     uint64_t statesReceived() const { return statesReceived_; }
     /// The newest position a receiver holds; what it shows trails it by the interpolation delay.
     Vec3 newestPosition() const { return latest_.position; }
+    /// The newest pose a receiver holds (on the server: the owner's last accepted one).
+    OwnerPose newestPose() const { return {latest_.position, latest_.rotation, latest_.scale}; }
+    /// That pose with the parts `state` carries put in.
+    OwnerPose PoseWith(const TransformState& state) const;
 
     // ---- used by the session ----
     /// A state when one is due at `now` [Units: seconds of real time], or nothing.
     std::optional<TransformState> TakeState(double now);
     void ReceiveState(const TransformState& state, double now);
+    /// Owner: the server refused its poses; back to the last one it took, at once.
+    void ReceiveCorrection(const OwnerPose& pose);
+    /// Server: [Units: s of real time] when the owner was last sent back.
+    double lastCorrection = -1e9;
     void ApplyInterpolated(double now);
 
     void OnNetworkSpawn() override;

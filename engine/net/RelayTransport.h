@@ -1,46 +1,137 @@
 #pragma once
 // The relay transport the session manager configures: a connection address and port set before
 // a start, a server-prepared notification after a host start, and an error hook that receives
-// the transport's failures as text. Our relay reaches the host directly over ENet, so the
-// "relay address" a host announces is the address clients can reach it on.
+// the transport's failures as text.
+//
+// Online play with a relay configured ("relay.server") goes through a TURN relay, ENet running
+// unchanged on top: the relay protocol shares the ENet socket, and each remote peer is known to
+// ENet by a loopback address of its own (see turn/RelayPeerSockets.h). A host allocates a relayed
+// address, permits the relay's own address (every player allocates on the same relay) and only
+// then reports the relayed address as the one to announce. A client allocates, binds a channel to
+// the host's relayed address and connects ENet through it. Without a relay, and always in LAN and
+// offline play, ENet talks to its peers directly as before.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/core/Event.h"
+#include "engine/core/LogThrottle.h"
 #include "engine/net/EnetTransport.h"
+#include "engine/net/turn/StunEndpoint.h"
 
 namespace Engine {
 
+namespace Turn {
+class TurnClient;
+class RelayPeerSockets;
+}  // namespace Turn
+
 class Settings;
+
+/// Where the relay is and how to log in: settings "relay.server" (host or host:port, 3478 by
+/// default; empty: no relay), "relay.user" and "relay.password" (TURN long-term credentials; the
+/// password is a secret, never logged).
+struct RelayConfig {
+    std::string server;
+    std::string user;
+    std::string password;
+    bool configured() const { return !server.empty(); }
+};
+RelayConfig RelayConfigFrom(const Settings& settings);
+
+/// What the report shows of the relay path.
+struct RelayStatus {
+    bool relayed = false;         ///< the running session goes through the relay
+    std::string server;           ///< "a.b.c.d:port" once resolved, else as configured
+    std::string relayedAddress;   ///< "a.b.c.d:port" once allocated
+    std::string allocation;       ///< "none", "allocating", "allocated", "failed", "released"
+    uint64_t bytesToRelay = 0;    ///< [Units: bytes of UDP payload] everything sent to the relay
+    uint64_t bytesFromRelay = 0;  ///< [Units: bytes of UDP payload] everything taken from it
+    uint64_t dropped = 0;         ///< datagrams refused (malformed, forged, unknown, foreign)
+};
 
 class RelayTransport : public EnetTransport {
 public:
+    static constexpr uint16_t kDefaultRelayPort = 3478;
+
     /// Reads "net.port" (listen port, 0: any free port), "net.advertiseAddress" (default: the
-    /// first local IPv4 address) and the ENet settings.
+    /// first local IPv4 address), the ENet settings and the relay settings.
     explicit RelayTransport(const Settings& settings);
-    explicit RelayTransport(EnetTransportConfig config, std::string advertiseAddress = {});
+    explicit RelayTransport(EnetTransportConfig config, std::string advertiseAddress = {}, RelayConfig relay = {});
+    ~RelayTransport() override;
+
+    /// The relay settings hold a secret: never logged.
+    static void MarkSecrets(Settings& settings);
 
     /// Where a client start connects (the host's relay address and port).
     void SetConnection(std::string address, uint16_t port);
     const std::string& connectionAddress() const { return config().connectAddress; }
     uint16_t connectionPort() const { return config().connectPort; }
-    /// The address announced to clients with the server-prepared notification.
+    /// The address announced to clients with the server-prepared notification when no relay is used.
     std::string advertiseAddress;
 
-    /// Raised after a server start with the address and port clients use.
+    /// Whether starts may go through the relay: online play does, LAN and offline play never.
+    void AllowRelay(bool allow) { relayAllowed_ = allow; }
+    RelayConfig& relayConfig() { return relay_; }
+    RelayStatus relayStatus() const;
+    /// [Units: s] the clock of the relay protocol's time-outs; wall time by default, since the
+    /// relay is a server out there whatever pace the frames keep.
+    std::function<double()> relayClock;
+
+    /// Raised after a server start with the address and port clients use (with a relay, once the
+    /// relayed address is allocated and open to the relay's other clients).
     Event<const std::string&, uint16_t> OnServerPrepared;
     /// Receives every failure of the transport as text.
     std::function<void(const std::string&)> errorHook;
 
     bool StartServer() override;
+    bool StartClient() override;
+    void Poll(double realTime, std::vector<TransportEvent>& out) override;
+    void Flush() override;
+    void Shutdown(bool flush) override;
+    TransportStats stats() const override;
 
 protected:
     void OnClientConnectionEnded(DisconnectReason reason, bool wasConnected) override;
     void OnStartFailed(const std::string& text) override;
+    bool OnDatagram(_ENetHost* host) override;
+    void OnHostClosing() override;
 
 private:
+    bool BeginRelay();
+    void EndRelay();
+    void OnAllocated();
+    void OnRelayFailure(const std::string& text, std::vector<TransportEvent>& out);
+    void SendToRelay(std::span<const uint8_t> datagram);
+    void DrainPeers();
     void ReportError(const std::string& text);
+    double RelayNow() const;
+
+    RelayConfig relay_;
+    bool relayAllowed_ = false;
+    bool relayActive_ = false;     ///< this session goes through the relay
+    bool noRelayLogged_ = false;
+    uint32_t directMtu_ = 0;       ///< the datagram size of direct sessions, restored after a relayed one
+    Turn::StunEndpoint server_;    ///< the relay, resolved
+    Turn::StunEndpoint hostPeer_;  ///< client: the host's relayed address
+    std::unique_ptr<Turn::TurnClient> turn_;
+    std::unique_ptr<Turn::RelayPeerSockets> peers_;
+    // what the relay client raised inside ENet's receive, acted on once it has returned
+    bool allocatedPending_ = false;
+    bool permittedPending_ = false;
+    bool channelBoundPending_ = false;
+    std::string failurePending_;
+    bool prepared_ = false;
+    bool usedRelay_ = false;       ///< the last session went through the relay
+    uint64_t droppedBefore_ = 0;   ///< by relay clients of earlier sessions
+    uint64_t wireBytesSent_ = 0, wireDatagramsSent_ = 0;
+    uint64_t wrappedBytes_ = 0, wrappedDatagrams_ = 0;
+    uint64_t bytesFromRelay_ = 0;
+    uint64_t foreignDrops_ = 0;
+    std::string lastAllocation_ = "none";
+    std::string lastRelayed_;
+    LogThrottle dropLog_{5, 10.0};
 };
 
 }  // namespace Engine

@@ -11,7 +11,6 @@ struct LayerTable {
     std::array<std::string, 32> names = [] {
         std::array<std::string, 32> n{};
         n[Layers::Default] = "Default";
-        n[Layers::Player] = "Player";
         return n;
     }();
 };

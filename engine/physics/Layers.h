@@ -1,6 +1,6 @@
 #pragma once
-// The process-wide table of named layers. Layer 0 "Default" holds walls and floors; layer 8
-// "Player" holds the characters' colliders. Games name further layers at start-up.
+// The process-wide table of named layers. Layer 0 "Default" holds walls and floors; a game names
+// its own layers at start-up, before any scene or query names one.
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -12,7 +12,6 @@ namespace Engine {
 class Layers {
 public:
     static constexpr int Default = 0;
-    static constexpr int Player = 8;
 
     /// The layer of that name, or -1 when no layer has it.
     static int NameToLayer(std::string_view name);

@@ -4,7 +4,7 @@
 //   { "type": "RectTransform", "anchorMin": [0,0], "anchorMax": [1,1], "pivot": [0.5,0.5],
 //     "size": [100,100], "position": [0,0],
 //     "portrait": { ...the same keys, for a canvas taller than wide; absent ones are kept... } }
-//   { "type": "Image", "color": "#FFFFFF", "sprite": "RankBadge0", "raycastTarget": true }
+//   { "type": "Image", "color": "#FFFFFF", "sprite": "White", "raycastTarget": true }
 //   { "type": "Text", "text": "...", "fontSize": 24, "color": "#FFFFFF", "alignment": "MiddleCenter",
 //     "shadow": "#00000099", "shrinkToFit": false }
 //   { "type": "Button", "color": "#3A6BB8", "label": "Play", "labelColor": "#FFFFFF", "labelShadow": "#00000088" }

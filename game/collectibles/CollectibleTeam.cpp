@@ -11,6 +11,7 @@ namespace Ruckmoor {
 
 void CollectibleTeam::OnNetworkSpawn() {
     Colorize(teamIndex);  // its own colour from the start, on every device
+    ShowBase(true);
     Collectible::OnNetworkSpawn();
 }
 
@@ -27,9 +28,8 @@ bool CollectibleTeam::IsAtHome() const {
 
 bool CollectibleTeam::Apply(Player* player) {
     if (!player || carrierId != 0) return false;
-    if (player->teamIndex == teamIndex && IsAtHome()) return false;
-    Colorize(player->teamIndex);
-    return true;
+    // no recolouring here: this runs on the server alone, and every device must show the same
+    return player->teamIndex != teamIndex || !IsAtHome();
 }
 
 void CollectibleTeam::OnContact(Player* player) {
@@ -77,9 +77,24 @@ void CollectibleTeam::Colorize(int index) {
     renderer->material = match->teams[static_cast<size_t>(index)].material;
 }
 
-void CollectibleTeam::OnDrop() { Colorize(teamIndex); }
+void CollectibleTeam::ShowBase(bool shown) {
+    if (Engine::SceneObject* disc = baseDisc.Get()) disc->SetActive(shown);
+}
 
-void CollectibleTeam::OnReturn() { Colorize(teamIndex); }
+void CollectibleTeam::OnPickup() {
+    Colorize(teamIndex);
+    ShowBase(false);
+}
+
+void CollectibleTeam::OnDrop() {
+    Colorize(teamIndex);
+    ShowBase(true);
+}
+
+void CollectibleTeam::OnReturn() {
+    Colorize(teamIndex);
+    ShowBase(true);
+}
 
 void CollectibleTeam::OnCapture() {
     if (captureClip) AudioManager::Play3D(captureClip, transform().position(), 0);

@@ -27,10 +27,13 @@ public:
     std::shared_ptr<Engine::Material> baseMaterial;  ///< its colour for no team
     Engine::Handle<Engine::MeshRenderer> targetRenderer;  ///< the part that is recoloured (optional)
     Engine::AudioClipPtr captureClip;  ///< played at home on every device when it is captured
+    /// The foot it stands on, not carried along (optional).
+    Engine::Handle<Engine::SceneObject> baseDisc;
 
     /// Server: false without a player, while carried, or for its own team at home; otherwise
-    /// shows the toucher's colour and accepts.
+    /// accepts. The flag keeps its own team's colour throughout, the same on every device.
     bool Apply(Player* player) override;
+    void OnPickup() override;
     void OnDrop() override;
     void OnReturn() override;
     void OnCapture() override;
@@ -53,6 +56,7 @@ protected:
 
 private:
     void Colorize(int index);
+    void ShowBase(bool shown);
     /// Server: `player` carries an enemy flag and touches this flag at home in capture the flag.
     bool Capture(Player& player);
 };

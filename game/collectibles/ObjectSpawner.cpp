@@ -88,6 +88,10 @@ Engine::Routine ObjectSpawner::SpawnRoutine() {
 
 void ObjectSpawner::Instantiate() {
     if (!IsServer() || obj) return;
+    if (flagTeam >= 0) {
+        const GameManager* match = GameManager::GetInstance();
+        if (!match || match->gameMode != GameMode::CTF) return;  // a team deathmatch has no flags
+    }
     if (!prefab) {
         Engine::LogError("ObjectSpawner has no template to place", gameObject().name());
         return;

@@ -26,14 +26,17 @@ class Collectible;
 class ObjectSpawner : public Engine::NetComponent {
 public:
     static constexpr uint32_t kDestroyClientRpcId = 3025526641;
-    /// [Units: world units] how high a carried collectible rides above its carrier's origin
-    static constexpr float kCarryHeight = 2;
+    /// [Units: world units] how high a carried collectible rides above its carrier's origin: over
+    /// the soldier (2 tall) and its name and bars, so it is seen from every side
+    static constexpr float kCarryHeight = 2.7f;
 
     const Engine::Template* prefab = nullptr;  ///< the collectible template this spawner places
     bool respawn = true;     ///< recreate a used collectible; return a dropped one after the delay
     int32_t respawnTime = 10;  ///< [Units: s] respawn and return delay
     Engine::Handle<Engine::SceneObject> obj;  ///< the current instance, or none
     CollectionType colType = CollectionType::Use;  ///< set by the server when it creates `obj`
+    /// The team whose flag this spawner places (-1: none); a flag stands only in capture the flag.
+    int32_t flagTeam = -1;
 
     /// Takes the used collectible away on every device and, on the server, schedules the next.
     Engine::ClientRpc<> DestroyClientRpc{this, kDestroyClientRpcId, [this](const Engine::RpcParams&) { TakeAway(); }};

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "game/combat/PlayerRules.h"
+
 namespace Ruckmoor {
 
 float StickAngle(Engine::Vec2 direction) {
@@ -16,6 +18,12 @@ int TurretDelta(int held, int wanted) {
     d -= 360 * static_cast<long long>(std::floor(static_cast<double>(d) / 360.0));
     if (d > 180) d -= 360;
     return static_cast<int>(d);
+}
+
+int32_t WrapTurretRotation(int32_t degrees) {
+    if (degrees >= PlayerRules::lowestTurretRotation && degrees <= PlayerRules::highestTurretRotation) return degrees;
+    const int64_t wrapped = ((static_cast<int64_t>(degrees) % 360) + 360) % 360;
+    return static_cast<int32_t>(wrapped);
 }
 
 }  // namespace Ruckmoor

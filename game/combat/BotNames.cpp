@@ -1,7 +1,7 @@
 #include "game/combat/BotNames.h"
 
 #include "engine/core/Random.h"
-#include "game/ui/MenuDefaults.h"
+#include "game/core/UserName.h"
 
 namespace Ruckmoor {
 

@@ -13,7 +13,8 @@
 #include "engine/ui/Text.h"
 #include "game/combat/SoldierStates.h"
 #include "game/core/GameManager.h"
-#include "game/ui/PlayerNameText.h"
+#include "game/presentation/FollowTarget.h"
+#include "game/presentation/PlayerNameText.h"
 
 namespace Ruckmoor {
 
@@ -23,6 +24,7 @@ void Player::Awake() {
     shield.OnValueChanged.Subscribe([this](const int32_t& o, const int32_t& n) { OnShieldChange(o, n); });
     currentBullet.OnValueChanged.Subscribe([this](const int32_t& o, const int32_t& n) { OnBulletChange(o, n); });
     turretRotation.OnValueChanged.Subscribe([this](const int32_t& o, const int32_t& n) { OnTurretRotation(o, n); });
+    kills.OnValueChanged.Subscribe([this](const int32_t& o, const int32_t& n) { OnKillsChange(o, n); });
 }
 
 void Player::OnNetworkSpawn() {
@@ -33,7 +35,7 @@ void Player::OnNetworkSpawn() {
     // the aim at once
     OnBulletChange(currentBullet, currentBullet);
     OnTurretRotation(turretRotation, turretRotation);
-    heldTurretRotation_ = aimYaw_ = turretRotation;
+    heldTurretRotation_ = turretRotation;
     walkedFrom_ = transform().position();
     if (IsLocalPlayer())
         OnStartLocalPlayer();
@@ -43,9 +45,9 @@ void Player::OnNetworkSpawn() {
 }
 
 void Player::Update() {
-    TurnTurret(aimYaw_);  // the legs turn the body; the turret keeps its world yaw
-    if (IsServer() && IsSpawned()) CountWalk();
-    if (const GameManager* match = GameManager::GetInstance(); match && match->localPlayer.Get() == this) FeedAimOrigin();
+    // the turret is the body's child: it turns with the body unless the aim turns it
+    // the server counts every character's walk, a client its own soldier's
+    if (IsSpawned() && (IsServer() || IsOwner())) CountWalk();
 }
 
 void Player::CountWalk() {
@@ -90,8 +92,16 @@ void Player::ResetWeapons() {
 
 void Player::OnTurretRotation(int32_t, int32_t newValue) {
     if (IsLocalPlayer()) return;  // the owner turns its turret itself
-    aimYaw_ = newValue;
     TurnTurret(newValue);
+}
+
+void Player::OnKillsChange(int32_t oldValue, int32_t newValue) {
+    // the server's count is the one count: the HUD's counter, the career and the report follow it,
+    // on the host for its own player and on each client for its own
+    if (!IsLocalPlayer() || newValue <= oldValue) return;
+    GameManager* match = GameManager::GetInstance();
+    if (!match) return;
+    for (int32_t k = oldValue; k < newValue; ++k) match->CountCareerKill();
 }
 
 Engine::Routine Player::SetSyncVariables() {
@@ -128,8 +138,28 @@ void Player::OnStartLocalPlayer() {
     if (Engine::Text* text = label.Get()) text->text.clear();
     rb = gameObject().GetComponent<Engine::Rigidbody>();
     BindCamera();
-    BindControls();
+    match->display.localPlayerStarted.Invoke(gameObject());
 }
+
+std::string Player::DisplayName() const { return myName.Value().str(); }
+
+int Player::TeamOf() const { return teamIndex; }
+
+const Engine::SceneObject* Player::KilledBy() const { return killedBy.Get(); }
+
+void Player::Admit(std::string_view name, int team) {
+    myName = Engine::FixedText32(name);
+    teamIndex = team;
+}
+
+void Player::AskForRespawn() { RespawnServerRpc(); }
+
+void Player::StopAtGameOver() {
+    SetEnabled(false);
+    if (FollowTarget* camera = camFollow.Get()) camera->HideMask(true);
+}
+
+void Player::Retire() { SetEnabled(false); }
 
 void Player::msgbox(const std::string& message) {
     messageBox = Engine::MessageBox::Find("MessageBox");

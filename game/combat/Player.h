@@ -19,6 +19,7 @@
 #include "game/combat/FireSchedule.h"
 #include "game/combat/PlayerRules.h"
 #include "game/combat/PlayerTally.h"
+#include "game/core/MatchCharacter.h"
 
 namespace Engine {
 class Animator;
@@ -33,7 +34,7 @@ namespace Ruckmoor {
 
 class FollowTarget;
 
-class Player : public Engine::NetComponent {
+class Player : public Engine::NetComponent, public MatchCharacter {
 public:
     static constexpr uint32_t kRotateTurretServerRpcId = 963314027;
     static constexpr uint32_t kShootServerRpcId = 99220634;
@@ -62,6 +63,8 @@ public:
     Engine::Handle<Engine::Slider> HideHud;  ///< the overhead display's bar, emptied for the local player
     float moveSpeed = 8;                     ///< [Units: world units/s]
     Engine::Handle<Engine::Slider> healthSlider;  ///< the HUD's bar for the local player
+    /// The HUD's steering sensitivity, given by the HUD that binds its sticks to the local player.
+    Engine::Handle<Engine::Slider> steeringFeel;
     Engine::Handle<Engine::Slider> shieldSlider;
     Engine::AudioClipPtr shotClip;
     Engine::AudioClipPtr explosionClip;
@@ -112,6 +115,8 @@ public:
     void OnShieldChange(int32_t oldValue, int32_t newValue);
     void OnBulletChange(int32_t oldValue, int32_t newValue);
     void OnTurretRotation(int32_t oldValue, int32_t newValue);
+    /// Every device: each rise of its own player's kills counts on its HUD and for its career.
+    void OnKillsChange(int32_t oldValue, int32_t newValue);
     Engine::Routine SetSyncVariables();
     void OnStartLocalPlayer();
     void ResetWeapons();
@@ -140,6 +145,15 @@ public:
     /// The owner, at its respawn: camera back on the turret, a fresh spawn point, sticks released.
     void ResetPosition();
 
+    // what the match asks of a character
+    std::string DisplayName() const override;
+    int TeamOf() const override;
+    const Engine::SceneObject* KilledBy() const override;
+    void Admit(std::string_view name, int teamIndex) override;
+    void AskForRespawn() override;
+    void StopAtGameOver() override;
+    void Retire() override;
+
     /// What the server counted of this character (zero elsewhere).
     const PlayerTally& tally() const { return tally_; }
 
@@ -158,10 +172,7 @@ private:
     bool CanAct() const;
     /// The main camera's follower follows the turret.
     void BindCamera();
-    /// Subscribes the steering and shooting to the HUD's two joysticks.
-    void BindControls();
-    /// Mouse aim starts from where this character stands on the screen.
-    void FeedAimOrigin() const;
+    /// The HUD's sensitivity slider, or the default without one.
     float SteeringFeel() const;
     void TurnTurret(int yaw);
     void CountWalk();
@@ -180,7 +191,6 @@ private:
     void FollowKiller();
 
     int32_t heldTurretRotation_ = 0;  ///< the owner's last sent turret rotation
-    int32_t aimYaw_ = 0;              ///< the turret's world yaw, kept while the body turns
     FireSchedule serverFire_{PlayerRules::fireSlack};
     PlayerTally tally_;
     Engine::Vec3 walkedFrom_{0};

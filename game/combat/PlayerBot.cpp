@@ -16,8 +16,7 @@
 #include "game/combat/SoldierStates.h"
 #include "game/core/GameManager.h"
 #include "game/core/SessionFlags.h"
-#include "game/ui/PlayerNameText.h"
-#include "game/ui/UIGame.h"
+#include "game/presentation/PlayerNameText.h"
 
 namespace Ruckmoor {
 
@@ -114,7 +113,6 @@ Engine::Routine PlayerBot::Respawn(uint64_t senderId) {
     const Engine::NetworkManager* net = networkManager();
     if (const Engine::NetworkObject* shooter = senderId != 0 && net ? net->FindSpawned(senderId) : nullptr)
         killedBy = &shooter->gameObject();
-    CountKillOfLocalPlayer();
     if (explosionFX)
         if (Engine::Animator* a = anim.Get()) a->Play(SoldierStates::dead);
     ShowDeath();
@@ -138,13 +136,6 @@ void PlayerBot::ReturnToSpawn() {
     if (auto* sync = gameObject().GetComponent<Engine::NetworkTransform>(); sync && sync->IsAuthority())
         sync->Teleport(transform().position(), transform().rotation(), transform().localScale());
     dead = false;  // hits count again
-}
-
-void PlayerBot::CountKillOfLocalPlayer() {
-    const GameManager* match = GameManager::GetInstance();
-    const Player* local = match ? match->localPlayer.Get() : nullptr;
-    if (!local || killedBy.Get() != &local->gameObject()) return;
-    if (UIGame* hud = match->ui.Get()) hud->CountKill();
 }
 
 void PlayerBot::ApplyLifeOnSpawn() {

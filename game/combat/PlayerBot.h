@@ -57,8 +57,6 @@ private:
     void StopForGood();
     void Hide();
     void KeepWalkingPose();
-    /// The local player of this device shot the bot: its kill counter goes up.
-    void CountKillOfLocalPlayer();
     /// The server puts the bot at a fresh point of its team's spawn area; receivers snap there.
     void ReturnToSpawn();
 

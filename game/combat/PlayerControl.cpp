@@ -16,9 +16,6 @@
 #include "game/combat/SoldierStates.h"
 #include "game/core/GameManager.h"
 #include "game/presentation/FollowTarget.h"
-#include "game/ui/DesktopInput.h"
-#include "game/ui/UIGame.h"
-#include "game/ui/UIJoystick.h"
 
 namespace Ruckmoor {
 
@@ -29,48 +26,6 @@ bool Player::MatchOver() {
 }
 
 bool Player::CanAct() const { return IsAlive() && !MatchOver(); }
-
-void Player::BindControls() {
-    const GameManager* match = GameManager::GetInstance();
-    const UIGame* hud = match ? match->ui.Get() : nullptr;
-    if (!hud || hud->controls.size() < 2) return;  // no HUD (headless tools, tests): nothing to bind
-    // the sticks may outlive this character, so each handler finds it again
-    const Engine::Handle<Player> self(this);
-    if (UIJoystick* move = hud->controls[0].Get()) {
-        move->onDrag.Subscribe([self](Engine::Vec2 v) {
-            if (Player* p = self.Get()) p->Move(v);
-        });
-        move->onDragEnd.Subscribe([self] {
-            if (Player* p = self.Get()) p->MoveEnd();
-        });
-    }
-    UIJoystick* aim = hud->controls[1].Get();
-    if (!aim) return;
-    if (aim->StationaryThumb) {
-        aim->onDownPointer.Subscribe([self] {
-            if (Player* p = self.Get()) p->ShootNow();
-        });
-        return;
-    }
-    aim->onDragBegin.Subscribe([self] {
-        if (Player* p = self.Get()) p->ShootBegin();
-    });
-    // each frame of a drag first turns the turret, then tries to fire
-    aim->onDrag.Subscribe([self](Engine::Vec2 v) {
-        if (Player* p = self.Get()) p->RotateTurret(v);
-    });
-    aim->onDrag.Subscribe([self](Engine::Vec2 v) {
-        if (Player* p = self.Get()) p->Shoot(v);
-    });
-}
-
-void Player::FeedAimOrigin() const {
-    DesktopInput* input = DesktopInput::GetInstance();
-    const Engine::Camera* camera = Engine::Camera::main();
-    if (!input || !camera) return;
-    const Engine::Vec3 screen = camera->WorldToScreenPoint(turret ? turret->position() : transform().position());
-    if (screen.z > 0) input->aimOrigin = Engine::Vec2(screen);
-}
 
 void Player::BindCamera() {
     const Engine::Camera* camera = Engine::Camera::main();
@@ -86,9 +41,7 @@ float Player::CameraYaw() const {
 }
 
 float Player::SteeringFeel() const {
-    const GameManager* match = GameManager::GetInstance();
-    const UIGame* hud = match ? match->ui.Get() : nullptr;
-    const Engine::Slider* feel = hud ? hud->JoystickFeel.Get() : nullptr;
+    const Engine::Slider* feel = steeringFeel.Get();
     return feel ? feel->value() : PlayerRules::defaultSteeringFeel;
 }
 
@@ -99,7 +52,6 @@ void Player::Move(Engine::Vec2 direction) {
         const float desiredYaw = StickAngle(direction) + CameraYaw();
         const float fraction = std::clamp(SteeringFeel() * PlayerRules::steeringScale * dt, 0.0f, 1.0f);
         transform().SetRotation(glm::slerp(transform().rotation(), Engine::QuatFromYaw(desiredYaw), fraction));
-        TurnTurret(aimYaw_);
     }
     // the centre of the stick still walks: speed does not depend on how far the thumb is pushed
     if (Engine::Rigidbody* body = rb.Get()) body->MovePosition(body->position() + transform().forward() * moveSpeed * dt);
@@ -127,16 +79,13 @@ void Player::RotateTurret(Engine::Vec2 direction) {
         if (IsServer()) turretRotation = newRotation;  // the host's own aim is the replicated write
         RotateTurretServerRpc(newRotation);
     }
-    aimYaw_ = newRotation;
     TurnTurret(newRotation);
 }
 
-void Player::ReceiveTurretRotation(uint64_t sender, int32_t newRotation) {
-    if (newRotation < PlayerRules::lowestTurretRotation || newRotation > PlayerRules::highestTurretRotation) {
-        LogRefusal(sender, "turret rotation " + std::to_string(newRotation) + " is out of range");
-        return;
-    }
-    turretRotation = newRotation;
+void Player::ReceiveTurretRotation(uint64_t, int32_t newRotation) {
+    // any whole number of degrees is a yaw (the payload is an integer, so always finite): the
+    // sticks' own range stays as sent, anything else wraps into one turn
+    turretRotation = WrapTurretRotation(newRotation);
 }
 
 }  // namespace Ruckmoor

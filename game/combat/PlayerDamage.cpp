@@ -15,14 +15,13 @@
 #include "engine/render/Material.h"
 #include "game/combat/LifeRules.h"
 #include "game/combat/Player.h"
+#include "game/combat/PoseGuard.h"
 #include "game/combat/SoldierStates.h"
 #include "game/core/GameManager.h"
 #include "game/presentation/AudioManager.h"
 #include "game/presentation/FollowTarget.h"
 #include "game/presentation/ParticleColor.h"
 #include "game/presentation/PoolManager.h"
-#include "game/ui/UIGame.h"
-#include "game/ui/UIJoystick.h"
 
 namespace Ruckmoor {
 
@@ -55,7 +54,8 @@ void Player::ReceiveDamage(uint64_t sender, int32_t damage, uint64_t ownerId) {
         return;
     }
     health = health - damage;
-    if (Player* shooter = CharacterWithId(networkManager(), ownerId); shooter && shooter != this)
+    // nothing counts for anybody once the match is over
+    if (Player* shooter = CharacterWithId(networkManager(), ownerId); shooter && shooter != this && !MatchOver())
         shooter->damageDealt = shooter->damageDealt + damage;
     if (health > 0) return;
     Die(ownerId);
@@ -64,9 +64,6 @@ void Player::ReceiveDamage(uint64_t sender, int32_t damage, uint64_t ownerId) {
 void Player::Die(uint64_t ownerId) {
     GameManager* match = GameManager::GetInstance();
     if (!match) throw std::logic_error("a character died without a match manager");
-    // only the host's own kills count for its career
-    const Player* hostsOwn = match->localPlayer.Get();
-    if (hostsOwn && hostsOwn != this && killedBy.Get() == &hostsOwn->gameObject()) match->CountCareerKill();
     if (Engine::Animator* a = anim.Get()) a->Play(SoldierStates::dead);
     ResetWeapons();
     if (match->IsGameOver()) return;  // a lethal hit after the end changes nothing more
@@ -110,6 +107,7 @@ void Player::ReceiveRespawnRequest(uint64_t sender) {
 
 void Player::Respawn() {
     dead = false;
+    if (auto* guard = gameObject().GetComponent<PoseGuard>()) guard->ExpectSpawnJump();
     RespawnClientRpc(0);
 }
 
@@ -180,9 +178,7 @@ void Player::ResetPosition() {
         body->angularVelocity = Engine::Vec3(0);
     }
     // both sticks let go: their outputs are zero and the move stick's release stops the walk
-    if (const UIGame* hud = match ? match->ui.Get() : nullptr)
-        for (size_t i = 0; i < hud->controls.size() && i < 2; ++i)
-            if (UIJoystick* stick = hud->controls[i].Get()) stick->OnEndDrag();
+    if (match) match->display.localPlayerRespawned.Invoke();
 }
 
 }  // namespace Ruckmoor

@@ -19,6 +19,16 @@ struct PlayerRules {
     static constexpr float fireSlack = 0.1f;           ///< [Units: s] tolerated early arrival of a shot
     static constexpr float walkStepLimit = 3.0f;       ///< [Units: world units] a longer step is a teleport
     static constexpr float refusalLogInterval = 1.0f;  ///< [Units: s] per client
+
+    // an owner's pose, checked on the server against what a soldier can do
+    static constexpr float poseSpeedTolerance = 1.25f;  ///< times the move speed, over the time between poses
+    static constexpr float poseBurst = 6.0f;            ///< [Units: world units] catch-up after jitter or loss
+    static constexpr float poseBoundsMargin = 1.0f;     ///< [Units: world units] beyond the arena's solid parts
+    static constexpr float poseHeadroom = 2.0f;         ///< [Units: world units] above the arena's highest part
+    static constexpr float poseWallLift = 1.0f;         ///< [Units: world units] the line test's height above the feet
+    static constexpr float poseWallCrossing = 0.5f;     ///< [Units: world units] solid crossed between two poses
+    static constexpr float poseScaleTolerance = 0.01f;
+    static constexpr float spawnJumpWindow = 3.0f;      ///< [Units: s of real time] after a respawn
 };
 
 }  // namespace Ruckmoor

@@ -51,6 +51,7 @@ void Player::Shoot(Engine::Vec2) {
     if (!shotPos) return;
     const Engine::Vec3 muzzle = shotPos->position();
     ShootServerRpc(EncodeTenths(muzzle.x), EncodeTenths(muzzle.z));
+    if (!IsServer()) ++tally_.shots;  // a client knows the shots it asked for; the server counts what it accepts
 }
 
 const char* Player::ShotRefusal() const {

@@ -1,6 +1,7 @@
 #pragma once
-// What the server counts of one character for the match report: the shots it accepted, the
-// ones it refused, and how far the character walked as the server saw it.
+// What a device counts of one character for the match report. The server: the shots it accepted,
+// the ones it refused, and how far the character walked as it saw it. A client, of its own
+// soldier only: the shots it asked for and how far it walked.
 #include <cstdint>
 
 namespace Ruckmoor {

@@ -10,8 +10,6 @@
 namespace Ruckmoor {
 
 struct AimIndicatorTuning {
-    /// [Units: world units] how far ahead of the muzzle the HUD places the marker's root
-    static constexpr float reach = 3.0f;
     /// [Units: world units] the marker above its root: clear of the helmet from the chase camera
     static constexpr float lift = 0.95f;
     static constexpr float tickOffset = 0.36f;  ///< [Units: world units] from the dot to each tick's centre

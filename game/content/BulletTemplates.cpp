@@ -1,6 +1,5 @@
 #include "game/content/BulletTemplates.h"
 
-#include "engine/audio/AudioSynth.h"
 #include "engine/core/Device.h"
 #include "engine/fx/MotionStreak.h"
 #include "engine/net/NetworkObject.h"
@@ -8,6 +7,7 @@
 #include "engine/physics/SphereCollider.h"
 #include "game/combat/Bullet.h"
 #include "game/content/EffectTemplates.h"
+#include "game/content/GameSounds.h"
 #include "game/content/TemplateList.h"
 
 namespace Ruckmoor {
@@ -29,12 +29,12 @@ void BuildBullet(Engine::SceneObject& root, const BulletTuning& t) {
     bullet.bounce = t.bounce;
     bullet.maxTargets = t.maxTargets;
     bullet.explosionRange = t.explosionRange;
-    bullet.hitClip = Engine::AudioSynth::Hit();
+    bullet.hitClip = GameSounds::Hit();
     bullet.hitFX = &HitSparksTemplate();
     // an area shell ends in a blast; the other bullets in a puff of sparks, without a sound
     const bool area = t.maxTargets > 1;
     bullet.explosionFX = area ? &ExplosionTemplate() : &HitSparksTemplate();
-    if (area) bullet.explosionClip = Engine::AudioSynth::Explosion();
+    if (area) bullet.explosionClip = GameSounds::Explosion();
 
     // a tracer: a glowing streak behind the bullet, as long as a few frames of its flight
     auto& tracer = root.device().CreateObject("Tracer", &root);

@@ -3,7 +3,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/audio/AudioSynth.h"
 #include "engine/core/Device.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneFile.h"
@@ -18,6 +17,7 @@
 #include "game/collectibles/PowerupShield.h"
 #include "game/collectibles/SgsPowerupBullet.h"
 #include "game/collectibles/ShellerGunPowerupBullet.h"
+#include "game/content/GameSounds.h"
 #include "game/content/ModelParts.h"
 #include "game/content/TemplateList.h"
 #include "game/content/WeaponModels.h"
@@ -68,7 +68,7 @@ Rule& AddPowerup(Engine::SceneObject& root, const CollectibleTuning& t) {
     BuildCollectibleRoot(root, kPowerupReach);
     auto& rule = root.AddComponent<Rule>();
     rule.amount = t.amount;
-    rule.useClip = Engine::AudioSynth::Pickup();
+    rule.useClip = GameSounds::Pickup();
     return rule;
 }
 
@@ -139,8 +139,8 @@ void BuildFlag(Engine::SceneObject& root, const CollectibleTuning& t) {
     BuildCollectibleRoot(root, kFlagReach);
     auto& flag = root.AddComponent<CollectibleTeam>();
     flag.teamIndex = t.teamIndex;
-    flag.useClip = Engine::AudioSynth::Flag();
-    flag.captureClip = Engine::AudioSynth::Flag();
+    flag.useClip = GameSounds::Flag();
+    flag.captureClip = GameSounds::Flag();
     const ModelPart rows[] = {
         {"Foot", "", Paint::Stone, kCyl, V(0, 0.08f, 0), V(0.9f, 0.08f, 0.9f)},
         {"Pole", "", Paint::Gunmetal, kCyl, V(0, 1.35f, 0), V(0.09f, 1.3f, 0.09f)},
@@ -150,6 +150,7 @@ void BuildFlag(Engine::SceneObject& root, const CollectibleTuning& t) {
     };
     const BuiltModel model = BuildModel(root, rows);
     flag.targetRenderer = model.teamRenderers.front();
+    flag.baseDisc = &model.Find("Foot");
     flag.baseMaterial = PaintMaterial(Paint::Team);
     auto& sway = model.Find("ClothPivot").AddComponent<PickupMotion>();
     sway.swayAngle = kSwayAngle;
@@ -198,6 +199,7 @@ void RegisterSpawnerLoader() {
         spawner.prefab = prefab;
         spawner.respawn = Engine::ReadBool(j, "respawn", true);
         spawner.respawnTime = respawnTime;
+        spawner.flagTeam = row ? row->teamIndex : -1;
     });
 }
 }  // namespace

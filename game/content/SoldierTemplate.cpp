@@ -1,9 +1,9 @@
+#include "game/content/GameSounds.h"
 #include "game/content/SoldierTemplate.h"
 
 #include <array>
 
 #include "engine/anim/Animator.h"
-#include "engine/audio/AudioSynth.h"
 #include "engine/core/Device.h"
 #include "engine/net/NetworkObject.h"
 #include "engine/net/NetworkTransform.h"
@@ -16,6 +16,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiFactory.h"
 #include "game/combat/Player.h"
+#include "game/combat/PoseGuard.h"
 #include "game/combat/SoldierStates.h"
 #include "game/presentation/UIBillboard.h"
 #include "game/content/BulletTemplates.h"
@@ -137,7 +138,7 @@ Engine::Animator& AddSoldierAnimator(Engine::SceneObject& root, float idlePhase)
 
 void BuildSoldier(Engine::SceneObject& root, const std::function<Player&(Engine::SceneObject&)>& addCharacter) {
     using T = SoldierTuning;
-    root.SetLayer(Engine::Layers::Player);
+    root.SetLayer(kPlayerLayer);
     root.AddComponent<Engine::NetworkObject>();
     auto& capsule = root.AddComponent<Engine::CapsuleCollider>();
     capsule.radius = T::capsuleRadius;
@@ -156,8 +157,8 @@ void BuildSoldier(Engine::SceneObject& root, const std::function<Player&(Engine:
     player.machineGun_sheller = &model.Find(WeaponModels::sheller);
     for (Engine::MeshRenderer* r : model.teamRenderers) player.renderers.emplace_back(r);
     player.bullets = BulletTemplates();
-    player.shotClip = Engine::AudioSynth::Shot();
-    player.explosionClip = Engine::AudioSynth::Explosion();
+    player.shotClip = GameSounds::Shot();
+    player.explosionClip = GameSounds::Explosion();
     player.shotFX = &MuzzleFlashTemplate();
     player.explosionFX = &ExplosionTemplate();
     player.anim = &AddSoldierAnimator(root);
@@ -167,6 +168,7 @@ void BuildSoldier(Engine::SceneObject& root, const std::function<Player&(Engine:
 const Engine::Template& SoldierTemplate() {
     static const Engine::Template soldier("Soldier", [](Engine::SceneObject& root) {
         BuildSoldier(root, [](Engine::SceneObject& r) -> Player& { return r.AddComponent<Player>(); });
+        root.AddComponent<PoseGuard>();  // a human's poses come from its owner's device
     });
     return soldier;
 }

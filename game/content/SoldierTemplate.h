@@ -14,6 +14,11 @@ class Animator;
 
 namespace Ruckmoor {
 
+/// The physics layer of the characters' colliders, named at start-up: the bots look for enemies
+/// on it by its name.
+inline constexpr int kPlayerLayer = 8;
+inline constexpr const char* kPlayerLayerName = "Player";
+
 /// Tuning of the soldier's body and overhead display, in one place.
 struct SoldierTuning {
     static constexpr float capsuleRadius = 0.5f;    ///< [Units: world units]

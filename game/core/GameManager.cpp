@@ -1,5 +1,6 @@
 #include "game/core/GameManager.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "engine/core/Device.h"
@@ -12,10 +13,11 @@
 #include "engine/render/Material.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
-#include "game/combat/Player.h"
 #include "game/core/JoinMessage.h"
+#include "game/core/MatchCharacter.h"
+#include "game/core/MatchHud.h"
 #include "game/core/NetworkManagerCustom.h"
-#include "game/ui/UIGame.h"
+#include "game/core/SessionFlags.h"
 
 namespace Ruckmoor {
 
@@ -44,7 +46,7 @@ void GameManager::Awake() {
     collectsSub_ = collects.OnListChanged.Subscribe(
         [this](const Engine::ListChange<CollectibleState>& change) { OnCollectibleStateChanged(change); });
     // the spawn carries the scene's rules; a host's overrides follow as a change
-    rules.SetInitial(MatchRules{maxScore, respawnTime, friendlyFire});
+    rules.SetInitial(MatchRules{maxScore, respawnTime, friendlyFire, static_cast<int32_t>(gameMode)});
     rules.OnValueChanged.Subscribe([this](const MatchRules&, const MatchRules&) {
         if (!IsServer()) AdoptMatchRules();
     });
@@ -65,7 +67,7 @@ void GameManager::OnNetworkSpawn() {
     }
     if (IsGameOver()) {
         // the match is over: this device leaves instead of joining
-        if (UIGame* hud = ui.Get()) {
+        if (MatchHud* hud = Hud()) {
             hud->Disconnect();
         } else {
             NetworkManagerCustom::LeaveMatch();
@@ -73,7 +75,8 @@ void GameManager::OnNetworkSpawn() {
         }
         return;
     }
-    ConnectHud();
+    // a device that joins a running match sees the lists as they are, then every change
+    display.teamsConnected.Invoke();
     Engine::Bytes joinMessage;
     try {
         joinMessage = NetworkManagerCustom::GetJoinMessage();
@@ -84,20 +87,11 @@ void GameManager::OnNetworkSpawn() {
     AddPlayerServerRpc(std::optional<Engine::Bytes>(std::move(joinMessage)), networkManager()->LocalClientId());
 }
 
-void GameManager::ConnectHud() {
-    UIGame* hud = ui.Get();
-    if (!hud) return;
-    // a device that joins a running match sees the lists as they are, then every change
-    hud->ShowTeams(size.items(), score.items());
-    size.OnListChanged.Unsubscribe(sizeSub_);
-    score.OnListChanged.Unsubscribe(scoreSub_);
-    sizeSub_ = size.OnListChanged.Subscribe([h = Engine::Handle<UIGame>(hud)](const Engine::ListChange<int32_t>& change) {
-        if (UIGame* u = h.Get()) u->OnTeamSizeChanged(change);
-    });
-    scoreSub_ = score.OnListChanged.Subscribe([h = Engine::Handle<UIGame>(hud)](const Engine::ListChange<int32_t>& change) {
-        if (UIGame* u = h.Get()) u->OnTeamScoreChanged(change);
-    });
+MatchCharacter* GameManager::LocalCharacter() const {
+    return dynamic_cast<MatchCharacter*>(Engine::FindObjectById(localPlayer.id()));
 }
+
+MatchHud* GameManager::Hud() const { return dynamic_cast<MatchHud*>(Engine::FindObjectById(ui.id())); }
 
 void GameManager::AddPlayer(uint64_t sender, const std::optional<Engine::Bytes>& data, uint64_t clientId) {
     if (clientId != sender) {
@@ -110,45 +104,63 @@ void GameManager::AddPlayer(uint64_t sender, const std::optional<Engine::Bytes>&
         Engine::LogWarning("AddPlayer: client " + std::to_string(clientId) + " already has a player; ignored");
         return;
     }
+    if (!Admit(data, clientId)) LetRefusedJoinerGo(clientId);
+}
+
+void GameManager::LetRefusedJoinerGo(uint64_t clientId) {
+    if (clientId == Engine::kServerClientId) return;
+    // after the frame's other messages: the refusal of each of its calls is still logged
+    CallLater(0.0f, [this, clientId] {
+        Engine::NetworkManager* net = networkManager();
+        if (!net || !net->IsServer() || net->PlayerObjectOf(clientId)) return;
+        Engine::LogWarning("AddPlayer: client " + std::to_string(clientId) + " was refused; it leaves its place");
+        net->DisconnectClient(clientId);
+    });
+}
+
+bool GameManager::Admit(const std::optional<Engine::Bytes>& data, uint64_t clientId) {
     JoinMessage message;
     try {
         message = DecodeJoinMessage(data ? *data : Engine::Bytes{});
     } catch (const std::exception& e) {
         Engine::LogError(std::string("AddPlayer: ") + e.what());
-        return;
+        return false;
     }
     message.playerName = Engine::CleanName(message.playerName);  // the joiner's bytes, shown to everyone
     if (message.playerName.empty()) {
         Engine::LogInfo("AddPlayer called with empty player name!");
-        return;
+        return false;
     }
     NetworkManagerCustom* session = NetworkManagerCustom::GetInstance();
     if (!session) {
         Engine::LogError("AddPlayer: there is no session manager");
-        return;
+        return false;
     }
     const auto& templates = session->playerTemplates;
     if (message.templateId < 0 || message.templateId >= static_cast<int>(templates.size()) ||
         !templates[static_cast<size_t>(message.templateId)]) {
         Engine::LogError("AddPlayer: template " + std::to_string(message.templateId) + " does not exist");
-        return;
+        return false;
     }
     const int team = GetTeamFill();
     const Engine::Vec3 position = GetSpawnPosition(team);
     Engine::SceneObject& copy =
         device().Instantiate(*templates[static_cast<size_t>(message.templateId)], position, Engine::QuatIdentity());
-    Player* player = copy.GetComponent<Player>();
+    MatchCharacter* player = copy.GetComponent<MatchCharacter>();
     auto* netObject = copy.GetComponent<Engine::NetworkObject>();
     if (!player || !netObject) {
         Engine::LogError("AddPlayer: the template has no Player or NetworkObject", copy.name());
         device().Destroy(copy);
-        return;
+        return false;
     }
     size.Set(team, size[team] + 1);
     netObject->SpawnAsPlayerObject(clientId, false);
     // written after the spawn: other devices first see an unnamed character of team 0
-    player->myName = Engine::FixedText32(message.playerName);
-    player->teamIndex = team;
+    player->Admit(message.playerName, team);
+    Engine::LogInfo("Admitted client " + std::to_string(clientId) + " into team " + std::to_string(team));
+    // a remote human now plays here: the bots make way (a hello alone does not make a player)
+    if (clientId != Engine::kServerClientId) Flags().hideBots = true;
+    return true;
 }
 
 int GameManager::GetTeamFill() const {
@@ -177,7 +189,7 @@ Engine::Vec3 GameManager::GetSpawnPosition(int teamIndex) const {
 }
 
 void GameManager::RegisterComponent() {
-    // {"type": "GameManager", "gameMode": "TDM", "friendlyFire": false, "maxScore": 50, "respawnTime": 5,
+    // {"type": "GameManager", "gameMode": "TDM", "gameModes": ["TDM", "CTF"], "friendlyFire": false, "maxScore": 50, "respawnTime": 5,
     //  "teams": [{"name": "Red", "color": "#C8372D", "spawn": "Teams/RedSpawn"}, ...],
     //  "ui": "HUD", "Slider22": "HUD/Player/Health", "hudText": "HUD/Player/Name"}
     Engine::ComponentFactory::Register("GameManager", [](Engine::SceneObject& obj, const nlohmann::json& j,
@@ -185,6 +197,15 @@ void GameManager::RegisterComponent() {
         const std::string mode = Engine::ReadString(j, "gameMode", "TDM");
         const std::optional<GameMode> parsed = ParseGameMode(mode);
         if (!parsed) throw Engine::SceneFileError("field \"gameMode\" must be TDM or CTF");
+        std::vector<GameMode> modes{*parsed};
+        if (auto it = j.find("gameModes"); it != j.end()) {
+            if (!it->is_array()) throw Engine::SceneFileError("field \"gameModes\" must be an array");
+            for (const auto& m : *it) {
+                const std::optional<GameMode> other = m.is_string() ? ParseGameMode(m.get<std::string>()) : std::nullopt;
+                if (!other) throw Engine::SceneFileError("field \"gameModes\" holds a mode other than TDM or CTF");
+                if (std::find(modes.begin(), modes.end(), *other) == modes.end()) modes.push_back(*other);
+            }
+        }
         std::vector<Team> teams;
         std::vector<std::string> spawnPaths;
         if (auto it = j.find("teams"); it != j.end()) {
@@ -199,6 +220,7 @@ void GameManager::RegisterComponent() {
         }
         auto& gm = obj.AddComponent<GameManager>();
         gm.gameMode = *parsed;
+        gm.gameModes = std::move(modes);
         gm.friendlyFire = Engine::ReadBool(j, "friendlyFire", false);
         gm.maxScore = Engine::ReadInt(j, "maxScore", 50);
         gm.respawnTime = Engine::ReadInt(j, "respawnTime", 5);
@@ -210,7 +232,13 @@ void GameManager::RegisterComponent() {
                 gm.teams[i].spawn = spawn;
             }
         });
-        Engine::ReadReference(j, "ui", ctx, gm.ui);
+        if (const std::string hudPath = Engine::ReadString(j, "ui"); !hudPath.empty()) {
+            // the HUD takes up the match as soon as the scene stands, before anything is shown
+            ctx.Defer([&gm, &ctx, hudPath] {
+                MatchHud* hud = Engine::ResolveReference<MatchHud>(ctx, hudPath);
+                hud->Follow(gm);
+            });
+        }
         Engine::ReadReference(j, "Slider22", ctx, gm.Slider22);
         Engine::ReadReference(j, "hudText", ctx, gm.hudText);
     });

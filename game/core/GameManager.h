@@ -28,6 +28,8 @@ class Text;
 
 namespace Ruckmoor {
 
+class MatchCharacter;
+class MatchHud;
 class Player;
 class UIGame;
 
@@ -35,12 +37,19 @@ class GameManager : public Engine::NetComponent {
 public:
     static constexpr uint32_t kAddPlayerServerRpcId = 75840541;
 
-    Engine::Handle<Player> localPlayer;  ///< this device's own character, once it has one
-    GameMode gameMode = GameMode::TDM;
+    /// This device's own character, once it has one. The match itself reaches it as a
+    /// MatchCharacter (LocalCharacter()); the layers above resolve the soldier.
+    Engine::Handle<Player> localPlayer;
+    GameMode gameMode = GameMode::TDM;  ///< the rule set of this match (the host's)
+    /// The rule sets this arena is made for (it carries what each needs); the first is the
+    /// arena's own, played when the host's stored mode is not among them.
+    std::vector<GameMode> gameModes{GameMode::TDM};
     bool friendlyFire = false;
     Engine::Handle<Engine::Slider> Slider22;  ///< the HUD's health bar of the local player
     Engine::Handle<Engine::Text> hudText;     ///< the HUD's text of the local player's name
-    Engine::Handle<UIGame> ui;                ///< the HUD of this match scene
+    /// The HUD of this match scene, set by the HUD when it takes up the match (MatchHud::Follow);
+    /// the match never calls it: it raises `display`.
+    Engine::Handle<UIGame> ui;
     std::vector<Team> teams;
     Engine::ReplicatedList<int32_t> size{this};   ///< characters per team (humans and bots)
     Engine::ReplicatedList<int32_t> score{this};  ///< score per team
@@ -88,7 +97,7 @@ public:
     void OnCollectibleStateChanged(const Engine::ListChange<CollectibleState>& change);
     /// Server: drops every collectible `carrier` holds where it stands.
     void DropCarriedCollectibles(const Engine::SceneObject& carrier);
-    /// The host's own player killed someone: the HUD counts it for the career.
+    /// This device's own player was credited a kill: its HUD counter and its career rise.
     void CountCareerKill();
 
     /// The winner this device was told of, once the match is over here.
@@ -97,6 +106,11 @@ public:
     float gameOverAt() const { return gameOverAt_; }
     /// The game-over menu has replaced the winner text (on the HUD, if there is one).
     bool GameOverMenuShown() const;
+    /// The local player as the match sees it, or null.
+    MatchCharacter* LocalCharacter() const;
+    /// The HUD as the match sees it, or null.
+    MatchHud* Hud() const;
+
     /// The session was shut down after the end of the match.
     bool NetworkClosedAfterGameOver() const { return networkClosed_; }
 
@@ -107,13 +121,16 @@ public:
     static void RegisterComponent();
 
 private:
-    /// Shows the team lists on the HUD and keeps it following them.
-    void ConnectHud();
-    Engine::SubscriptionId sizeSub_ = 0, scoreSub_ = 0;
     void AddPlayer(uint64_t sender, const std::optional<Engine::Bytes>& data, uint64_t clientId);
+    /// Creates the joiner's character; false when the join message is refused.
+    bool Admit(const std::optional<Engine::Bytes>& data, uint64_t clientId);
+    /// A remote joiner whose admission was refused gives its place back at once.
+    void LetRefusedJoinerGo(uint64_t clientId);
 
     /// The server takes the scene's rules with the run's overrides; a client takes the server's.
     void AdoptMatchRules();
+    /// Server: the stored game mode when this arena is made for it, otherwise the arena's own.
+    GameMode PlayedMode() const;
     Engine::Routine SpawnRoutine();
     Engine::Routine GameOverRoutine();
     void ShowDeathText(const std::string& name, int teamIndex);

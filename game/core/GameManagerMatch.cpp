@@ -8,11 +8,11 @@
 #include "engine/core/Log.h"
 #include "engine/net/NetworkManager.h"
 #include "engine/net/NetworkObject.h"
-#include "game/combat/Player.h"
 #include "game/core/CarriedCollectible.h"
 #include "game/core/GameManager.h"
-#include "game/presentation/FollowTarget.h"
-#include "game/ui/UIGame.h"
+#include "game/core/MatchCharacter.h"
+#include "game/core/MatchHud.h"
+#include "game/core/PrefsKeys.h"
 
 namespace Ruckmoor {
 
@@ -49,7 +49,7 @@ bool GameManager::IsGameOver() const {
 
 void GameManager::AdoptMatchRules() {
     if (IsServer()) {
-        const MatchRules scene{maxScore, respawnTime, friendlyFire};
+        const MatchRules scene{maxScore, respawnTime, friendlyFire, static_cast<int32_t>(PlayedMode())};
         rules = scene.WithOverrides(device().settings);
     } else if (const auto problem = rules.Value().Problem()) {
         Engine::LogError("The host's match rules are refused (" + *problem + "); the scene's stay", gameObject().name());
@@ -58,27 +58,38 @@ void GameManager::AdoptMatchRules() {
     maxScore = rules.Value().maxScore;
     respawnTime = rules.Value().respawnTime;
     friendlyFire = rules.Value().friendlyFire;
+    gameMode = static_cast<GameMode>(rules.Value().gameMode);
+}
+
+GameMode GameManager::PlayedMode() const {
+    const int32_t stored = device().prefs.GetInt(PrefsKeys::gameMode, static_cast<int32_t>(GameMode::TDM));
+    for (GameMode mode : gameModes)
+        if (static_cast<int32_t>(mode) == stored) return mode;
+    const GameMode own = gameModes.empty() ? gameMode : gameModes.front();
+    Engine::LogWarning("The arena " + device().scenes.activeScene().name() + " is not made for " + GameModeName(stored) +
+                           "; it is played as " + GameModeName(static_cast<int32_t>(own)),
+                       gameObject().name());
+    return own;
 }
 
 // ---- the local player's death -------------------------------------------------------------------
 
 void GameManager::DisplayDeath() {
-    const Player* local = localPlayer.Get();
+    const MatchCharacter* local = LocalCharacter();
     if (!local) throw std::logic_error("DisplayDeath: this device has no local player");
-    const Player* killer = local;
-    if (const Engine::SceneObject* by = local->killedBy.Get()) {
-        killer = by->GetComponent<Player>();
+    const MatchCharacter* killer = local;
+    if (const Engine::SceneObject* by = local->KilledBy()) {
+        killer = by->GetComponent<MatchCharacter>();
         if (!killer) throw std::runtime_error("DisplayDeath: the killer " + by->name() + " is no character");
     }
-    ShowDeathText(killer == local ? "YOURSELF" : killer->myName.Value().str(), killer->teamIndex);
+    ShowDeathText(killer == local ? "YOURSELF" : killer->DisplayName(), killer->TeamOf());
     StopRoutine(respawnCountdown_);
     respawnCountdown_ = StartRoutine(SpawnRoutine());
 }
 
 void GameManager::ShowDeathText(const std::string& name, int teamIndex) {
-    const Team& team = TeamAt(teamIndex);  // a killer of no team is an error, before anything is shown
+    TeamAt(teamIndex);  // a killer of no team is an error, before anything is shown
     display.deathText.Invoke(name, teamIndex);
-    if (UIGame* hud = ui.Get()) hud->SetDeathText(name, team);
 }
 
 Engine::Routine GameManager::SpawnRoutine() {
@@ -87,17 +98,14 @@ Engine::Routine GameManager::SpawnRoutine() {
     // the first look comes in the frame of the death: a wait of 0 asks for the respawn at once
     while (target - time.time > 0) {
         display.spawnDelay.Invoke(target - time.time);
-        if (UIGame* hud = ui.Get()) hud->SetSpawnDelay(target - time.time);
         co_await Engine::NextFrame{};
     }
     display.deathCleared.Invoke();
-    if (UIGame* hud = ui.Get()) hud->DisableDeath();
-    if (Player* local = localPlayer.Get()) local->RespawnServerRpc();
+    if (MatchCharacter* local = LocalCharacter()) local->AskForRespawn();
 }
 
 void GameManager::CountCareerKill() {
     display.careerKill.Invoke();
-    if (UIGame* hud = ui.Get()) hud->UpdateCareerScore();
 }
 
 // ---- the end of the match -------------------------------------------------------------------------
@@ -107,13 +115,9 @@ void GameManager::DisplayGameOver(int teamIndex) {
     winner_ = teamIndex;
     gameOverAt_ = device().time.time;
     // a device without a player of its own (a server alone, or one still joining) skips the player's part
-    if (Player* local = localPlayer.Get()) {
-        local->SetEnabled(false);
-        if (FollowTarget* camera = local->camFollow.Get()) camera->HideMask(true);
-    }
+    if (MatchCharacter* local = LocalCharacter()) local->StopAtGameOver();
     if (teamIndex >= 0 && teamIndex < static_cast<int>(teams.size())) {
         display.gameOverText.Invoke(teamIndex);
-        if (UIGame* hud = ui.Get()) hud->SetGameOverText(teams[static_cast<size_t>(teamIndex)]);
     } else {
         Engine::LogError("The winner, team " + std::to_string(teamIndex) + ", is not a team of this scene",
                          gameObject().name());
@@ -133,11 +137,10 @@ Engine::Routine GameManager::GameOverRoutine() {
 void GameManager::ShowGameOverMenu() {
     gameOverMenuShown_ = true;
     display.gameOverMenu.Invoke();
-    if (UIGame* hud = ui.Get()) hud->ShowGameOver();
 }
 
 bool GameManager::GameOverMenuShown() const {
-    const UIGame* hud = ui.Get();
+    const MatchHud* hud = Hud();
     return gameOverMenuShown_ || (hud && hud->GameOverMenuShown());
 }
 

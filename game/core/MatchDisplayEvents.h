@@ -1,10 +1,14 @@
 #pragma once
-// What the match manager tells its HUD, raised at the moment it tells it, with or without a HUD
-// in the scene: tests, reports and headless runs follow the death screen, the countdown and the
-// end of the match through these.
+// What the match tells its HUD, raised at the moment it tells it, with or without a HUD in the
+// scene. The HUD listens to these (the rules never call it), and tests, reports and headless runs
+// follow the death screen, the countdown and the end of the match through the same events.
 #include <string>
 
 #include "engine/core/Event.h"
+
+namespace Engine {
+class SceneObject;
+}
 
 namespace Ruckmoor {
 
@@ -19,8 +23,14 @@ struct MatchDisplayEvents {
     Engine::Event<int> gameOverText;
     /// The game-over menu replaced the winner text.
     Engine::Event<> gameOverMenu;
-    /// The host's own player made a kill that counts for its career.
+    /// This device's own player was credited a kill: the HUD's counter and the career rise.
     Engine::Event<> careerKill;
+    /// The team sizes and scores are this device's now: show them as they are, then each change.
+    Engine::Event<> teamsConnected;
+    /// This device's own character took control: the HUD's sticks steer it from now on.
+    Engine::Event<Engine::SceneObject&> localPlayerStarted;
+    /// The local player is back at a spawn point: whatever held the sticks lets go.
+    Engine::Event<> localPlayerRespawned;
 };
 
 }  // namespace Ruckmoor

@@ -5,7 +5,11 @@
 // match manager's spawn, so a client that joins a host with other rules counts, waits and ends
 // the match as the host does.
 //
-// Wire form, 9 bytes, little-endian: int32 maxScore, int32 respawnTime, bool friendlyFire.
+// The rule set (a GameMode) is the one the host drew the arena for, among those the arena is made
+// for; clients play by the host's.
+//
+// Wire form, 13 bytes, little-endian: int32 maxScore, int32 respawnTime, bool friendlyFire,
+// int32 gameMode.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -28,14 +32,16 @@ struct MatchRules {
     int32_t maxScore = 50;
     int32_t respawnTime = 5;  ///< [Units: s]
     bool friendlyFire = false;
+    int32_t gameMode = 0;  ///< a GameMode
 
     template <class Io>
     void Visit(Io& io) {
-        io(maxScore, respawnTime, friendlyFire);
+        io(maxScore, respawnTime, friendlyFire, gameMode);
     }
     bool operator==(const MatchRules&) const = default;
 
-    /// Why these rules cannot be played (a score limit below 1, a negative or huge wait), or none.
+    /// Why these rules cannot be played (a score limit below 1, a negative or huge wait, a rule
+    /// set this build does not know), or none.
     std::optional<std::string> Problem() const;
     /// These rules with the settings' overrides; an override that cannot be played is logged
     /// and left out.

@@ -12,15 +12,16 @@
 #include "engine/core/Utf8.h"
 #include "engine/net/NetworkManager.h"
 #include "engine/net/RelayTransport.h"
-#include "game/combat/Player.h"
 #include "game/core/Encryptor.h"
 #include "game/core/GameManager.h"
 #include "game/core/JoinMessage.h"
+#include "game/core/MatchCharacter.h"
 #include "game/core/PrefsKeys.h"
 #include "game/core/SessionFlags.h"
-#include "game/ui/UIGame.h"
 #include "matchmaking/Matchmaker.h"
+#include "engine/io/IoOperation.h"
 #include "net/lan/LanSearch.h"
+#include "net/lan/NetworkDiscovery.h"
 
 namespace Ruckmoor {
 
@@ -127,6 +128,11 @@ void NetworkManagerCustom::OnDestroy() {
 void NetworkManagerCustom::StartMatch(NetworkMode mode) {
     NetworkManagerCustom* self = GetInstance();
     if (!self) throw std::runtime_error("StartMatch: there is no session manager");
+    self->playing_ = mode;
+    // online play goes through the relay when one is configured; LAN and offline play never do
+    if (Engine::NetworkManager* net = self->device().FindService<Engine::NetworkManager>())
+        if (auto* relay = dynamic_cast<Engine::RelayTransport*>(net->transport()))
+            relay->AllowRelay(mode == NetworkMode::Online);
     switch (mode) {
         case NetworkMode::Online:
             self->GetMatches();
@@ -204,6 +210,12 @@ std::optional<uint16_t> NetworkManagerCustom::HostingPort() const {
     return net->transport()->boundPort();
 }
 
+bool NetworkManagerCustom::HostsThroughRelay() const {
+    const Engine::NetworkManager* net = device().FindService<Engine::NetworkManager>();
+    const auto* relay = net ? dynamic_cast<const Engine::RelayTransport*>(net->transport()) : nullptr;
+    return relay && net->IsServer() && relay->relayStatus().relayed;
+}
+
 Engine::Routine NetworkManagerCustom::DiscoverNetwork() { return LanSearch(gameObject(), *this); }
 
 bool NetworkManagerCustom::JoinMatchAt(const std::string& host, uint16_t port) {
@@ -221,18 +233,21 @@ bool NetworkManagerCustom::JoinMatchAt(const std::string& host, uint16_t port) {
 
 void NetworkManagerCustom::OnStartServer() {
     Engine::NetworkManager& net = Session();
+    net.admissionTimeout = kAdmissionTimeout;
     for (const Engine::Template* t : playerTemplates)
         if (t) net.AddInstanceHandler(t->id(), this);
+    AnswerLanSearches();
     net.LoadScene(onlineScene);
 }
 
 void NetworkManagerCustom::OnClientConnect(Engine::ClientId clientId) {
-    if (clientId != 0) Flags().hideBots = true;
     Engine::NetworkManager& net = Session();
     if (!net.IsServer()) {
+        if (clientId != 0) Flags().hideBots = true;
         online_.OnClientEntered();
         return;
     }
+    // on the host the bots hide once a remote player is admitted (GameManager), not at a hello
     size_t count = net.ConnectedClientIds().size();
     if (count > static_cast<size_t>(maximumPlayers)) count = MakeRoom(net, clientId, count);
     if (count > static_cast<size_t>(maximumPlayers)) {
@@ -245,11 +260,21 @@ void NetworkManagerCustom::OnClientConnect(Engine::ClientId clientId) {
 size_t NetworkManagerCustom::MakeRoom(Engine::NetworkManager& net, Engine::ClientId newcomer, size_t count) {
     for (Engine::ClientId id : net.ConnectedClientIds()) {
         if (count <= static_cast<size_t>(maximumPlayers)) break;
-        const std::optional<double> silent = id == newcomer ? std::nullopt : net.SecondsSinceHeardFrom(id);
-        if (!silent || *silent < kVanishedAfter) continue;
-        Engine::LogInfo("Client " + std::to_string(id) + " has not been heard from for " +
-                        std::to_string(static_cast<int>(*silent)) + " s; its place goes to client " +
-                        std::to_string(newcomer));
+        if (id == newcomer) continue;
+        const std::optional<double> silent = net.SecondsSinceHeardFrom(id);
+        const std::optional<double> waiting = net.PlayerObjectOf(id) ? std::nullopt : net.SecondsSinceWelcomed(id);
+        if (silent && *silent >= kVanishedAfter) {
+            Engine::LogInfo("Client " + std::to_string(id) + " has not been heard from for " +
+                            std::to_string(static_cast<int>(*silent)) + " s; its place goes to client " +
+                            std::to_string(newcomer));
+        } else if (waiting && *waiting >= kAdmissionGrace) {
+            // said hello and nothing more: a place is for a player, not for a connection
+            Engine::LogInfo("Client " + std::to_string(id) + " has not asked to play in " +
+                            std::to_string(static_cast<int>(*waiting)) + " s; its place goes to client " +
+                            std::to_string(newcomer));
+        } else {
+            continue;
+        }
         net.DisconnectClient(id);
         --count;
     }
@@ -279,10 +304,14 @@ void NetworkManagerCustom::OnClientDisconnect(Engine::ClientId clientId) {
 void NetworkManagerCustom::OnClientDisconnect(Engine::NetworkObject* net) {
     if (!net || !net->IsPlayerObject()) return;
     Engine::SceneObject& character = net->gameObject();
-    Player* player = character.GetComponent<Player>();
-    if (GameManager* match = GameManager::GetInstance(); match && player) {
+    MatchCharacter* player = character.GetComponent<MatchCharacter>();
+    // after the end of the match (players leave, the session ends and takes every character
+    // away) the teams stay as the match left them
+    GameManager* match = GameManager::GetInstance();
+    const bool matchLeft = !Session().IsServer() || (match && match->winner().has_value());
+    if (match && player && !matchLeft) {
         match->DropCarriedCollectibles(character);  // a carried flag falls where its carrier stood
-        const int team = player->teamIndex;
+        const int team = player->TeamOf();
         if (team >= 0 && team < match->size.Count()) match->size.Set(team, match->size[team] - 1);
     }
     try {
@@ -290,13 +319,30 @@ void NetworkManagerCustom::OnClientDisconnect(Engine::NetworkObject* net) {
     } catch (const std::exception&) {
         // the network layer may already have despawned it
     }
-    if (player) player->SetEnabled(false);
+    if (player) player->Retire();
     character.SetActive(false);
     SetPlayerCount();
 }
 
+NetworkMode NetworkManagerCustom::PlayedNetworkMode() const {
+    const int stored = device().prefs.GetInt(PrefsKeys::networkMode, static_cast<int>(NetworkMode::Online));
+    return playing_.value_or(static_cast<NetworkMode>(stored));
+}
+
+void NetworkManagerCustom::AnswerLanSearches() {
+    if (PlayedNetworkMode() != NetworkMode::LAN) return;
+    auto* discovery = gameObject().GetComponent<NetworkDiscovery>();
+    if (!discovery || discovery->IsServer()) return;
+    try {
+        if (discovery->IsRunning()) discovery->StopDiscovery();
+        discovery->StartAsServer();
+    } catch (const Engine::SocketError& e) {
+        Engine::LogError(std::string("LAN discovery: this match cannot be found by others: ") + e.what());
+    }
+}
+
 void NetworkManagerCustom::OnServerPrepared(const std::string& relayAddress, uint16_t relayPort) {
-    online_.OnServerPrepared(relayAddress, relayPort);
+    online_.OnServerPrepared(relayAddress, relayPort, ListedWithMatchmaker());
 }
 
 void NetworkManagerCustom::Update() {

@@ -52,6 +52,10 @@ public:
     /// keeps live peers talking twice a second) has vanished; when the match is full its slot
     /// goes to a newcomer instead of waiting for the transport's own time-out.
     static constexpr double kVanishedAfter = 4.0;
+    /// [Units: s of real time] a welcomed client that has not asked to play by then gives its
+    /// place to a newcomer when the match is full; one that has not by kAdmissionTimeout leaves.
+    static constexpr double kAdmissionGrace = 3.0;
+    static constexpr double kAdmissionTimeout = 10.0;
     // BackUpIP, BackUpPort, currentIP and currentPort come with MatchSession
     Engine::RelayTransport* transport = nullptr;
     /// The matchmaking client on this object, when the scene gives it one.
@@ -72,6 +76,7 @@ public:
     bool JoinMatchAt(const std::string& host, uint16_t port) override;
     std::string StoredGameModeName() const override;
     std::optional<uint16_t> HostingPort() const override;
+    bool HostsThroughRelay() const override;
     std::vector<uint8_t> EncodedJoinMessage() const override { return GetJoinMessage(); }
     /// The LAN search (a timed routine of this component): broadcast, join, or host after about
     /// eight seconds.
@@ -131,12 +136,22 @@ private:
     void RemoveNetworkManagerCallbacks();
     /// Publishes the number of connected clients with the hosted match; errors (no match yet) are
     /// ignored.
-    void SetPlayerCount() { online_.PublishPlayerCount(); }
+    /// Only an online match is listed with the matchmaker: a LAN or offline host never talks to it.
+    void SetPlayerCount() {
+        if (ListedWithMatchmaker()) online_.PublishPlayerCount();
+    }
+    /// The mode of the last StartMatch, else the stored one.
+    NetworkMode PlayedNetworkMode() const;
+    bool ListedWithMatchmaker() const { return PlayedNetworkMode() == NetworkMode::Online; }
+    /// A LAN host answers searches, whichever path made it host (its own search, or taking over
+    /// from a lost host).
+    void AnswerLanSearches();
     /// Lets vanished clients go until `count` fits the cap or none is left; the new count.
     size_t MakeRoom(Engine::NetworkManager& net, Engine::ClientId newcomer, size_t count);
     Engine::NetworkManager& Session() const;
 
     Engine::RoutineHandle lanSearch_;  ///< a second LAN start replaces the running search
+    std::optional<NetworkMode> playing_;  ///< the mode of the last StartMatch
     Engine::SubscriptionId startedSub_ = 0, connectSub_ = 0, disconnectSub_ = 0, failureSub_ = 0, preparedSub_ = 0;
     OnlineMatchFlow online_{*this};
     BackupRegistry registry_{*this};

@@ -6,7 +6,10 @@
 #include "engine/core/Device.h"
 #include "engine/core/SceneFile.h"
 #include "engine/core/SceneObject.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
+#include "game/combat/Player.h"
+#include "game/core/GameManager.h"
 #include "game/ui/UIJoystick.h"
 
 namespace Ruckmoor {
@@ -43,6 +46,16 @@ void DesktopInput::OnDisable() {
     events.RemovePointerSource(this);
     move_.Drive(events, nullptr, std::nullopt);  // the sticks end their drags as under a lifted thumb
     aim_.Drive(events, nullptr, std::nullopt);
+}
+
+void DesktopInput::Update() {
+    const GameManager* match = GameManager::GetInstance();
+    const Player* local = match ? match->localPlayer.Get() : nullptr;
+    const Engine::Camera* camera = Engine::Camera::main();
+    if (!local || !camera) return;
+    const Engine::Vec3 at = local->turret ? local->turret->position() : local->transform().position();
+    const Engine::Vec3 screen = camera->WorldToScreenPoint(at);
+    if (screen.z > 0) aimOrigin = Engine::Vec2(screen);
 }
 
 void DesktopInput::QueuePointerInput(Engine::EventSystem& events) {

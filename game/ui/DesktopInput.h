@@ -32,7 +32,7 @@ public:
     Engine::Handle<UIJoystick> moveStick;
     Engine::Handle<UIJoystick> aimStick;
     /// [Units: px from the bottom-left] where mouse aim starts: the local soldier on screen,
-    /// set by the game each frame; the screen centre while unset.
+    /// taken each frame while there is one and a camera; the screen centre while unset.
     std::optional<Engine::Vec2> aimOrigin;
     InputBindings bindings;  ///< read from the settings on Awake
 
@@ -45,6 +45,7 @@ public:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
+    void Update() override;
     void QueuePointerInput(Engine::EventSystem& events) override;
 
     /// Scene loader: {"type": "DesktopInput", "move": "HUD/Controls/MoveStick", "aim": "HUD/Controls/AimStick"}.

@@ -1,19 +1,11 @@
 #include "game/ui/MenuDefaults.h"
 
-#include <cstdio>
-
 #include "engine/core/Prefs.h"
 #include "engine/core/Random.h"
 #include "game/core/Encryptor.h"
 #include "game/core/PrefsKeys.h"
 
 namespace Ruckmoor {
-
-std::string UserName(int n) {
-    char buffer[24];
-    std::snprintf(buffer, sizeof buffer, "User%04d", n);
-    return buffer;
-}
 
 void WriteMissingPreferenceDefaults(Engine::Prefs& prefs, Engine::Random& random) {
     if (!prefs.HasKey(PrefsKeys::playerName)) prefs.SetString(PrefsKeys::playerName, UserName(random.Range(1, 9999)));

@@ -2,6 +2,8 @@
 // The settings the main menu writes into the preferences store when they are missing.
 #include <string>
 
+#include "game/core/UserName.h"
+
 namespace Engine {
 class Prefs;
 class Random;
@@ -13,8 +15,5 @@ namespace Ruckmoor {
 /// music and recording "true", volume 1, and the encrypted "0" for the active character.
 /// Throws when the character choice cannot be encrypted (no encryptor).
 void WriteMissingPreferenceDefaults(Engine::Prefs& prefs, Engine::Random& random);
-
-/// "User" followed by `n` with at least four digits (User0042).
-std::string UserName(int n);
 
 }  // namespace Ruckmoor

@@ -14,13 +14,12 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/combat/Player.h"
-#include "game/content/AimIndicatorTemplate.h"
 #include "game/core/GameManager.h"
 #include "game/core/NetworkManagerCustom.h"
 #include "game/core/PrefsKeys.h"
 #include "game/core/Team.h"
 #include "game/presentation/AudioManager.h"
-#include "game/ui/PlayerNameText.h"
+#include "game/presentation/PlayerNameText.h"
 #include "game/ui/RankTable.h"
 #include "game/ui/StoredValues.h"
 #include "game/ui/UIJoystick.h"
@@ -87,7 +86,7 @@ void UIGame::AttachAimIndicator(const Player& local) {
     }
     Engine::SceneObject& marker =
         device().Instantiate(*aimIndicator, local.shotPos->position(), local.shotPos->rotation(), &local.shotPos->gameObject());
-    marker.transform().SetLocalPosition({0, 0, AimIndicatorTuning::reach});
+    marker.transform().SetLocalPosition({0, 0, aimIndicatorReach});
     marker.transform().SetLocalRotation(Engine::QuatIdentity());
 }
 
@@ -106,7 +105,8 @@ void UIGame::UpdateCareerScore() {
     ++careerScore;
     SetText(GlobalScore, std::to_string(careerScore));
     SetRankImage(careerScore);
-    careerUnsaved_ = true;  // written to the store at the end of the match, not once per kill
+    careerUnsaved_ = true;
+    FlushCareerScore();  // the store writes it at the end of this frame, whole or not at all
 }
 
 void UIGame::FlushCareerScore() {

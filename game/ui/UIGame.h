@@ -1,8 +1,11 @@
 #pragma once
 // The heads-up display of a match scene: the two on-screen joysticks, team bars and scores, the
 // local player's kill counter, the career score with its rank badge, the death and countdown
-// texts, the game-over text and menu, the quit menu and the joystick sensitivity slider. The
-// match manager holds it and drives it; it also owns the way back to the main menu.
+// texts, the game-over text and menu, the quit menu and the joystick sensitivity slider. It takes
+// up the match its scene names and listens to it (the match never drives it); it binds its sticks
+// to the local player; it also owns the way back to the main menu.
+//   UIGame.cpp       the screens, the career score and the menus
+//   UIGameMatch.cpp  following the match: its display events, its team lists, the local player
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +15,7 @@
 #include "engine/core/Object.h"
 #include "engine/net/ReplicatedList.h"
 #include "engine/ui/Sprite.h"
+#include "game/core/MatchHud.h"
 
 namespace Engine {
 class Animator;
@@ -24,6 +28,7 @@ class Text;
 
 namespace Ruckmoor {
 
+class GameManager;
 class Player;
 class UIJoystick;
 struct Team;
@@ -31,8 +36,11 @@ struct Team;
 /// What the HUD shows over the match, the latest of the match's course first.
 enum class HudScreen { Playing, Death, GameOver, GameOverMenu };
 
-class UIGame : public Engine::Component {
+class UIGame : public Engine::Component, public MatchHud {
 public:
+    /// [Units: world units] how far ahead of the muzzle the aim indicator's root hangs
+    static constexpr float aimIndicatorReach = 3.0f;
+
     /// Entry 0 moves the local player, entry 1 aims and fires.
     std::vector<Engine::Handle<UIJoystick>> controls;
     std::vector<Engine::Handle<Engine::Slider>> teamSize;  ///< by team index
@@ -62,12 +70,12 @@ public:
     /// The game-over menu's own line naming the winner, as gameOverText does (optional).
     Engine::Handle<Engine::Text> gameOverMenuText;
 
-    // The career score ("RankKills") is read at the start and written back when the match ends
-    // (game over, leaving, the scene's end), not once per kill.
+    // The career score ("RankKills") is read at the start and stored at every rise, so a run that
+    // is killed mid-match keeps the kills it made.
 
-    /// The local player killed a player: one more career kill, shown with its badge.
+    /// The local player was credited a kill: one more career kill, shown with its badge and stored.
     void UpdateCareerScore();
-    /// The local player killed a bot: killCounter[0] shows one more and flashes.
+    /// The local player was credited a kill: killCounter[0] shows one more and flashes.
     void CountKill();
     /// Shows the badge of `kills` with the popup when it differs from the one shown.
     void SetRankImage(int kills);
@@ -84,7 +92,8 @@ public:
     void SetGameOverText(const Team& team);
     void ShowGameOver();
     /// Quits the match and loads the menu scene; never fails.
-    void Disconnect();
+    void Disconnect() override;
+    void Follow(GameManager& match) override;
 
     // handlers bound in the scene
     void GameQuitMenu();
@@ -99,7 +108,7 @@ public:
     std::optional<int> ShownBadge() const;
     /// The number killCounter[0] shows (0 when it shows none).
     int KillCount() const;
-    bool GameOverMenuShown() const;
+    bool GameOverMenuShown() const override;
     HudScreen ShownScreen() const;
 
     void Awake() override;
@@ -114,9 +123,17 @@ private:
     /// The death veil in place of the player's own panel, or back.
     void ShowDeathScreen(bool shown);
     void FlushCareerScore();
+    /// Shows the team lists as they are and follows each change from now on.
+    void FollowTeamLists(GameManager& match);
+    /// The two sticks steer and fire `local`; its steering reads the sensitivity slider.
+    void BindControls(Player& local);
+    /// Both sticks let go: their outputs are zero and the move stick's release stops the walk.
+    void ReleaseControls();
+
+    Engine::SubscriptionId sizeSub_ = 0, scoreSub_ = 0;
 
     int careerScore = 0;
-    bool careerUnsaved_ = false;
+    bool careerUnsaved_ = false;  ///< the shown score differs from the stored one
     int shownSpawnDelay_ = -1;
 };
 

@@ -24,7 +24,7 @@
 #include "game/ui/DebugGui.h"
 #include "game/ui/MenuDefaults.h"
 #include "game/ui/MenuRecord.h"
-#include "game/ui/PlayerNameText.h"
+#include "game/presentation/PlayerNameText.h"
 #include "game/ui/RankTable.h"
 #include "game/ui/RecordingManager.h"
 #include "game/ui/StoredValues.h"

@@ -10,7 +10,6 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
-#include "game/content/AimIndicatorTemplate.h"
 #include "game/ui/DebugGui.h"
 #include "game/ui/DesktopInput.h"
 #include "game/ui/GUILabelFromText.h"
@@ -120,7 +119,6 @@ std::vector<Engine::SpritePtr> ReadSprites(const nlohmann::json& j, std::string_
 
 void RegisterUiTypes() {
     Engine::Layers::SetName(kWorldHudLayer, kWorldHudLayerName);
-    Engine::TemplateRegistry::Register(AimIndicatorTemplate());
     UIJoystick::RegisterComponent();
     DesktopInput::RegisterComponent();
     DebugGui::RegisterComponent();

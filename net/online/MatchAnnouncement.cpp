@@ -22,7 +22,8 @@ Pairwell::MatchDataTablePtr AnnouncedMatchData(const std::string& address, int32
 }
 
 std::string AnnouncedAddress(const Engine::Settings& settings, const std::string& relayAddress,
-                             const std::optional<std::string>& externalIP) {
+                             const std::optional<std::string>& externalIP, bool relayed) {
+    if (relayed) return relayAddress;
     if (!settings.GetString("net.advertiseAddress").empty()) return relayAddress;
     if (!settings.GetString("externalIPSource").empty() && externalIP && !externalIP->empty()) return *externalIP;
     return relayAddress;

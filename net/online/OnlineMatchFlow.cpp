@@ -87,13 +87,14 @@ void OnlineMatchFlow::HostInstead(const std::string& why, bool malformed) {
     session_.SetHideBots(false);
 }
 
-void OnlineMatchFlow::OnServerPrepared(const std::string& relayAddress, uint16_t relayPort) {
+void OnlineMatchFlow::OnServerPrepared(const std::string& relayAddress, uint16_t relayPort, bool listed) {
     const Engine::Settings& settings = Engine::Device::Current().settings;
-    session_.currentIP = AnnouncedAddress(settings, relayAddress, Pairwell::Matchmaker::externalIP());
+    session_.currentIP =
+        AnnouncedAddress(settings, relayAddress, Pairwell::Matchmaker::externalIP(), session_.HostsThroughRelay());
     session_.currentPort = relayPort;
     if (!entry_) entry_ = MatchEntry{"hosted", session_.currentIP, relayPort};
     session_.PostAMatch();
-    Pairwell::Matchmaker* m = session_.MatchmakingClient();
+    Pairwell::Matchmaker* m = listed ? session_.MatchmakingClient() : nullptr;
     if (!m) return;
     std::weak_ptr<OnlineMatchFlow*> alive = alive_;
     m->CreateMatch(kMaxClients, AnnouncedMatchData(session_.currentIP, session_.currentPort, LocalTimeNow()),
@@ -106,11 +107,11 @@ void OnlineMatchFlow::OnServerPrepared(const std::string& relayAddress, uint16_t
 }
 
 void OnlineMatchFlow::OnMatchCreated(bool success, const Pairwell::MatchPtr& match) {
+    Engine::LogInfo("Match created");  // whatever the outcome; a failure says so next
     if (!success || !match) {
         Engine::LogError("Match creation failed: the match is not listed on the matchmaking server");
         return;
     }
-    Engine::LogInfo("Match created");
     if (entry_ && entry_->path == "hosted" && !entryMatchId_) entryMatchId_ = match->id;
     PublishPlayerCount();
 }

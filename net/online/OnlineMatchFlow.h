@@ -33,7 +33,8 @@ public:
     void JoinMatch(int32_t matchIndex);
     void OnJoinMatch(bool success, const Pairwell::MatchPtr& match);
     /// This device's host is reachable at the relay's address and port (in any network mode).
-    void OnServerPrepared(const std::string& relayAddress, uint16_t relayPort);
+    /// `listed`: the match is announced to the matchmaker too (online play only).
+    void OnServerPrepared(const std::string& relayAddress, uint16_t relayPort, bool listed);
     void OnMatchCreated(bool success, const Pairwell::MatchPtr& match);
 
     /// Publishes the number of connected clients with the hosted match; ignored without one.

@@ -60,6 +60,13 @@ public:
         status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         return false;
     }
+    /// Ends the child at once with SIGKILL, as a phone's system ends an app; nothing runs after.
+    void Kill() {
+        if (!running()) return;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        status_ = -1;
+    }
     /// The exit code, -1 for a crash or a signal; kills the child when it outlives `limit`.
     int Wait(std::chrono::seconds limit = std::chrono::seconds(120)) {
         if (pid_ <= 0) return -1;

@@ -84,13 +84,14 @@ TEST_F(HudDuel, BothHudsFollowTheScoresToTheWinnerAndTheMenuAndTheHostsCareerIsS
         EXPECT_EQ(hud["gameOverShown"], true);
         EXPECT_TRUE(hud["deathText"].is_null()) << "the end leaves no death screen";
         EXPECT_TRUE(hud["spawnDelay"].is_null());
-        EXPECT_EQ(hud["killCounter"], 0) << "the counter is the bots' kills";
+        EXPECT_EQ(hud["killCounter"], CharacterNamed(report, std::string(who) == "Host" ? "Ada" : "Bob")["kills"])
+            << "the counter is the device's own player's kills";
         EXPECT_EQ(report["audio"]["musicTrack"], 1) << "the match's music";
     }
     EXPECT_EQ(duel.Report("Host")["hud"]["careerScore"], 15) << "the host's three kills count for its career";
     EXPECT_EQ(duel.Report("Host")["hud"]["rankBadge"], 2);
     EXPECT_EQ(duel.Prefs("Host")["RankKills"]["text"], "15") << "and are stored at the end";
-    EXPECT_EQ(duel.Report("Bob")["hud"]["careerScore"], 0) << "a client's kills are not counted by the host's step";
+    EXPECT_EQ(duel.Report("Bob")["hud"]["careerScore"], 0) << "Bob killed nobody";
 }
 
 TEST_F(HudDuel, TheVictimsHudNamesTheKillerAsWrittenAndCountsDownTheRespawn) {

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ChildProcess.h"
+#include "tests/engine/net/turn/LocalRelay.h"
 #include "tests/services/LineClient.h"
 
 using namespace std::chrono_literals;
@@ -44,11 +45,12 @@ struct OnlineProcesses : ::testing::Test {
         EXPECT_EQ(service.Stop(), 0);
         return port;
     }
-    void WriteConfig(uint16_t matchmakerPort, uint16_t registryPort) {
+    void WriteConfig(uint16_t matchmakerPort, uint16_t registryPort, const nlohmann::json& extra = nlohmann::json::object()) {
         nlohmann::json config = {{"net.listenAddress", "127.0.0.1"}, {"net.advertiseAddress", "127.0.0.1"},
                                  {"matchmakerURL", "127.0.0.1"},     {"matchmakerPort", matchmakerPort},
                                  {"matchmakerRetryWait", 1},
                                  {"registryEndpoint", "http://127.0.0.1:" + std::to_string(registryPort) + "/dbhand.asmx"}};
+        config.update(extra);
         std::ofstream(dir + "config.json") << config.dump();
     }
     ChildProcess Game(const std::string& who, int seconds) {
@@ -110,6 +112,55 @@ TEST_F(OnlineProcesses, BJoinsTheMatchAHostsAndTheListCountsTwoUntilAQuits) {
     EXPECT_EQ(reportB["network"]["matchId"], reportA["network"]["matchId"]);
     EXPECT_NE(reportA["network"]["matchId"], nullptr);
     EXPECT_EQ(reportB["network"]["backUpPort"], std::to_string(reportA["network"]["port"].get<int>()));
+    // no relay is configured: both went direct
+    for (const auto* r : {&reportA, &reportB}) {
+        EXPECT_EQ((*r)["network"]["transport"], "direct");
+        EXPECT_EQ((*r)["network"]["relay"], nullptr);
+    }
+}
+
+TEST_F(OnlineProcesses, ThroughARelayBJoinsAtTheRelayedAddressAndBothReportIt) {
+    Engine::Testing::LocalRelay relay;
+    if (!relay.ok()) GTEST_SKIP() << relay.error();
+    uint16_t matchmakerPort = 0, registryPort = 0;
+    ChildProcess matchmaker = Service("matchmaker", matchmakerPort);
+    ChildProcess registry = Service("registry", registryPort);
+    ASSERT_NE(matchmakerPort, 0);
+    ASSERT_NE(registryPort, 0);
+    WriteConfig(matchmakerPort, registryPort,
+                {{"relay.server", relay.server()},
+                 {"relay.user", Engine::Testing::LocalRelay::kUser},
+                 {"relay.password", Engine::Testing::LocalRelay::kPassword}});
+
+    ChildProcess a = Game("A", 12);
+    ASSERT_TRUE(WaitFor([&] { return !MatchList(matchmakerPort).empty(); }, 10s)) << ReadFile(Log("A"));
+    ChildProcess b = Game("B", 60);
+    ASSERT_TRUE(WaitFor([&] { return HasEntry(MatchList(matchmakerPort), "1,PlayerCount,2"); }, 15s))
+        << MatchList(matchmakerPort) << "\n" << ReadFile(Log("B"));
+    ASSERT_EQ(a.Wait(30s), 0) << ReadFile(Log("A"));
+    EXPECT_EQ(b.Stop(), 0) << ReadFile(Log("B"));
+
+    const nlohmann::json reportA = Report("A"), reportB = Report("B");
+    ASSERT_TRUE(reportA.is_object() && reportB.is_object());
+    EXPECT_EQ(reportB["network"]["path"], "joined");
+    // the announced port is the relay's, not A's own
+    const int port = reportA["network"]["port"].get<int>();
+    EXPECT_EQ(reportB["network"]["port"], port);
+    EXPECT_EQ(reportA["network"]["relay"]["relayedAddress"], "127.0.0.1:" + std::to_string(port));
+    for (const auto* r : {&reportA, &reportB}) {
+        EXPECT_EQ((*r)["network"]["transport"], "relayed") << r->dump();
+        EXPECT_EQ((*r)["network"]["relay"]["server"], relay.server());
+        // a report written at the end of the run sees the allocation still held, or already given back
+        const std::string allocation = (*r)["network"]["relay"]["allocation"];
+        EXPECT_TRUE(allocation == "allocated" || allocation == "released") << allocation;
+        // two idle players (the bots hide for them): little, but all of it through the relay
+        EXPECT_GT((*r)["network"]["relay"]["bytesToRelay"].get<int>(), 1000);
+        EXPECT_GT((*r)["network"]["relay"]["bytesFromRelay"].get<int>(), 1000);
+        EXPECT_EQ((*r)["network"]["relay"]["dropped"], 0);
+    }
+    // the password stays a secret
+    for (const char* who : {"A", "B"})
+        EXPECT_EQ(ReadFile(Log(who)).find(Engine::Testing::LocalRelay::kPassword), std::string::npos) << who;
 }
 
 TEST_F(OnlineProcesses, WithTheMatchmakerStoppedBReachesAThroughTheBackupRegistry) {

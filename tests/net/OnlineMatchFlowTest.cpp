@@ -217,20 +217,24 @@ TEST(MatchAnnouncement, TheMatchNameAndDataAHostPublishes) {
 }
 
 TEST(MatchAnnouncement, TheAnnouncedAddress) {
-    struct Case { const char* name; const char* advertise; const char* lookup; std::optional<std::string> external; const char* want; };
+    struct Case { const char* name; const char* advertise; const char* lookup; std::optional<std::string> external; bool relayed; const char* want; };
     const Case cases[] = {
-        {"advertised address set", "198.51.100.4", "https://lookup.example", "203.0.113.7", "198.51.100.4"},
-        {"lookup answered", "", "https://lookup.example", "203.0.113.7", "203.0.113.7"},
-        {"lookup not answered", "", "https://lookup.example", std::nullopt, "10.1.2.3"},
-        {"no lookup service", "", "", "203.0.113.7", "10.1.2.3"},
+        {"advertised address set", "198.51.100.4", "https://lookup.example", "203.0.113.7", false, "198.51.100.4"},
+        {"lookup answered", "", "https://lookup.example", "203.0.113.7", false, "203.0.113.7"},
+        {"lookup not answered", "", "https://lookup.example", std::nullopt, false, "10.1.2.3"},
+        {"no lookup service", "", "", "203.0.113.7", false, "10.1.2.3"},
+        // a relayed address wins over the looked-up one: players reach the host only through it
+        {"relayed, lookup answered", "", "https://lookup.example", "203.0.113.7", true, "10.1.2.3"},
+        {"relayed, advertised address set", "198.51.100.4", "", std::nullopt, true, "10.90.0.2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Engine::Settings settings;
         if (*c.advertise) settings.Set("net.advertiseAddress", c.advertise);
         if (*c.lookup) settings.Set("externalIPSource", c.lookup);
-        const std::string relay = *c.advertise ? c.advertise : "10.1.2.3";  // what the relay reports
-        EXPECT_EQ(AnnouncedAddress(settings, relay, c.external), c.want);
+        // what the transport reports: the relayed address, else the advertised or local one
+        const std::string reported = c.relayed && *c.advertise ? "10.90.0.2" : *c.advertise ? c.advertise : "10.1.2.3";
+        EXPECT_EQ(AnnouncedAddress(settings, reported, c.external, c.relayed), c.want);
     }
 }
 
@@ -243,7 +247,7 @@ TEST(OnlineHost, APreparedHostPublishesAndCreatesItsMatch) {
     Testing::FakeMatchSession session;
     session.matchmaker = client.matchmaker;
     OnlineMatchFlow flow(session);
-    client.Do([&] { flow.OnServerPrepared("127.0.0.1", 7777); });
+    client.Do([&] { flow.OnServerPrepared("127.0.0.1", 7777, true); });
     EXPECT_EQ(session.currentIP, "127.0.0.1");
     EXPECT_EQ(session.currentPort, 7777);
     EXPECT_EQ(session.publishes, 1);
@@ -270,8 +274,22 @@ TEST(OnlineHost, APreparedHostPublishesAndCreatesItsMatch) {
 
     client.log->Clear();
     client.Do([&] { flow.OnMatchCreated(false, nullptr); });
-    EXPECT_FALSE(client.log->Contains(LogLevel::Info, "Match created"));
-    EXPECT_TRUE(client.log->ContainsPrefix(LogLevel::Error, "Match creation failed"));
+    ASSERT_EQ(client.log->entries.size(), 2u) << "the line of every outcome, then the failure";
+    EXPECT_EQ(client.log->entries[0].level, LogLevel::Info);
+    EXPECT_EQ(client.log->entries[0].text, "Match created");
+    EXPECT_EQ(client.log->entries[1].level, LogLevel::Error);
+    EXPECT_EQ(client.log->entries[1].text.rfind("Match creation failed", 0), 0u);
+
+    // a LAN or offline host is not listed: the matchmaker hears nothing of it
+    client.log->Clear();
+    server.Drain();
+    OnlineMatchFlow unlisted(session);
+    client.Do([&] { unlisted.OnServerPrepared("127.0.0.1", 7778, false); });
+    EXPECT_EQ(session.currentPort, 7778);
+    EXPECT_EQ(session.publishes, 2) << "the backup registry still hears of it";
+    client.Pump([] { return false; }, 2000);  // time for anything sent to arrive
+    EXPECT_EQ(server.Drain(), "");
+    EXPECT_FALSE(client.log->ContainsPrefix(LogLevel::Warning, "Can not SetMatchData"));
 }
 
 }  // namespace

@@ -84,28 +84,6 @@ TEST_F(AudioFixture, LoopsDisabledSourcesAndTheGlobalVolume) {
     EXPECT_EQ(AudioListener::volume(), 0);
 }
 
-TEST(AudioSynth, MakesEveryClipOnceWithItsLength) {
-    struct Case {
-        const char* name;
-        float seconds;
-    };
-    // the music: 8 bars of 4 beats at 84 and at 128 beats a minute
-    for (const Case& c : {Case{"Shot", 0.18f}, Case{"Hit", 0.12f}, Case{"Explosion", 0.9f}, Case{"Pickup", 0.3f},
-                          Case{"Flag", 0.96f}, Case{"MenuMusic", 32 * 60 / 84.0f}, Case{"MatchMusic", 32 * 60 / 128.0f}}) {
-        SCOPED_TRACE(c.name);
-        AudioClipPtr clip = AudioSynth::Find(c.name);
-        ASSERT_NE(clip, nullptr);
-        EXPECT_EQ(clip->name(), c.name);
-        EXPECT_NEAR(clip->length(), c.seconds, 1e-3f);
-        EXPECT_EQ(clip->samples().size(), clip->sampleCount());
-        EXPECT_EQ(AudioSynth::Find(c.name), clip) << "shared, not made again";
-        int16_t peak = 0;
-        for (int16_t v : clip->samples()) peak = std::max<int16_t>(peak, static_cast<int16_t>(std::abs(v)));
-        EXPECT_GT(peak, 3000) << "audible";
-    }
-    EXPECT_EQ(AudioSynth::Find("Nope"), nullptr);
-}
-
 TEST(OpenAl, NullOutputDeviceMixesOurSources) {
     setenv("ALSOFT_DRIVERS", "null", 1);  // OpenAL Soft's "No Output" device: a real mixer, no card
     Device device(DeviceConfig{.manualRealTime = true, .stderrLevel = std::nullopt});
@@ -116,7 +94,7 @@ TEST(OpenAl, NullOutputDeviceMixesOurSources) {
     auto& listener = device.CreateObject("Listener").AddComponent<AudioListener>();
     (void)listener;
     auto& s = device.CreateObject("Gun").AddComponent<AudioSource>();
-    s.clip = AudioSynth::Shot();
+    s.clip = AudioSynth::Render("Shot", 0.18f, [](float t, AudioSynth::SynthNoise& n) { return n.Next() * AudioSynth::Decay(t, 22); });
     s.spatialBlend = 1;
     s.Play();
     for (int i = 0; i < 3; ++i) device.RunFrame(0.05f);

@@ -61,41 +61,31 @@ TEST(Sequencer, NotesStartAndEndWithoutAClick) {
     }
 }
 
-TEST(AudioSynth, TheMusicLoopsWithoutAClick) {
-    for (const char* name : {"MenuMusic", "MatchMusic"}) {
-        SCOPED_TRACE(name);
-        const std::vector<int16_t>& v = Find(name)->samples();
-        const int peak = Peak(v);
-        EXPECT_GT(peak, 20000);
-        EXPECT_TRUE(JoinsSmoothly(v));
-        // sound throughout: no second of the loop is near silence
-        for (size_t second = 0; second + kSampleRate <= v.size(); second += kSampleRate) {
-            const auto begin = v.begin() + static_cast<std::ptrdiff_t>(second);
-            EXPECT_GT(Peak(std::vector<int16_t>(begin, begin + kSampleRate)), peak / 8) << "second " << second / kSampleRate;
-        }
-    }
+TEST(AudioSynth, ARenderIsTheSameEachRunAndClampedToFullScale) {
+    const auto wave = [](float t, SynthNoise& n) { return 3.0f * n.Next() * Decay(t, 10); };
+    const AudioClipPtr a = Render("Loud", 0.1f, wave);
+    const AudioClipPtr b = Render("Loud", 0.1f, wave);
+    ASSERT_EQ(a->samples().size(), static_cast<size_t>(0.1f * kSampleRate));
+    EXPECT_EQ(a->samples(), b->samples()) << "the noise starts from the same seed";
+    EXPECT_EQ(Peak(a->samples()), 32000) << "three times full scale is clamped";
+    EXPECT_FLOAT_EQ(Decay(0, 10), 1);
 }
 
-TEST(AudioSynth, TheEffectsSoundDifferentFromEachOther) {
-    // length and brightness (zero crossings per second) tell the effects apart; every pair differs
-    // by a quarter in at least one of them
-    struct Features {
-        const char* name;
-        float length, crossings;
+TEST(AudioSynth, ANamedClipIsMadeOnceOnFirstUseAndANameBelongsToOneMaker) {
+    static int makes = 0;
+    AudioClipPtr (*make)() = [] {
+        ++makes;
+        return Render("Beep", 0.05f, [](float, SynthNoise&) { return 0.5f; });
     };
-    std::vector<Features> all;
-    for (const char* name : {"Shot", "Hit", "Explosion", "Pickup", "Flag"}) {
-        const AudioClipPtr clip = Find(name);
-        const std::vector<int16_t>& v = clip->samples();
-        int crossings = 0;
-        for (size_t i = 1; i < v.size(); ++i) crossings += (v[i] >= 0) != (v[i - 1] >= 0);
-        all.push_back({name, clip->length(), static_cast<float>(crossings) / clip->length()});
-    }
-    auto apart = [](float a, float b) { return std::abs(a - b) >= 0.25f * std::max(a, b); };
-    for (size_t i = 0; i < all.size(); ++i)
-        for (size_t k = i + 1; k < all.size(); ++k)
-            EXPECT_TRUE(apart(all[i].length, all[k].length) || apart(all[i].crossings, all[k].crossings))
-                << all[i].name << " and " << all[k].name;
+    ASSERT_TRUE(Register("Beep", make));
+    EXPECT_EQ(makes, 0) << "nothing is made before it is asked for";
+    const AudioClipPtr clip = Find("Beep");
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->name(), "Beep");
+    EXPECT_EQ(Find("Beep"), clip) << "shared, not made again";
+    EXPECT_EQ(makes, 1);
+    EXPECT_FALSE(Register("Beep", make)) << "the name is taken";
+    EXPECT_EQ(Find("Nope"), nullptr);
 }
 
 TEST(AudioClip, ALazyClipKnowsItsLengthAndRendersOnce) {

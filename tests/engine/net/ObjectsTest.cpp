@@ -257,6 +257,40 @@ TEST_F(ObjectsFixture, AnObjectHeldBelowADestroyedOneStaysSpawnedWhereItWas) {
     });
 }
 
+// The end of a session despawns every object in the order of their ids: a pooled object (kept by
+// its handler) that came before its holder is no longer spawned when the holder goes, and still
+// outlives it.
+TEST_F(ObjectsFixture, APooledObjectHeldBelowAnotherOutlivesItAtTheEndOfTheSession) {
+    struct KeepingHandler : InstanceHandler {
+        NetworkObject* Instantiate(uint64_t, Vec3, Quat) override { return nullptr; }
+        void Destroy(NetworkObject& o) override { o.gameObject().SetActive(false); }  // back in its pool
+    } handler;
+    static const Template holderTemplate("TestHolder", [](SceneObject& root) { root.AddComponent<NetworkObject>(); });
+    static const bool registered = TemplateRegistry::Register(holderTemplate);
+    (void)registered;
+    world.hostNet().AddInstanceHandler(SoldierTemplate().id(), &handler);
+    auto& held = SpawnSoldier([](NetworkObject& o) { o.Spawn(); });
+    NetworkObject& holder = *world.On(world.host(), [&] {
+        auto* no = world.host().Instantiate(holderTemplate, Vec3(0), QuatIdentity()).GetComponent<NetworkObject>();
+        no->Spawn();
+        return no;
+    });
+    ASSERT_LT(held.NetworkObjectId(), holder.NetworkObjectId());
+    const Handle<SceneObject> heldObject(&held.gameObject()), holderObject(&holder.gameObject());
+    world.On(world.host(), [&] {
+        held.transform().SetParent(&holder.transform(), false);
+        world.hostNet().Shutdown();
+    });
+    world.Step(3);
+    world.On(world.host(), [&] {
+        EXPECT_FALSE(world.hostNet().IsListening());
+        EXPECT_FALSE(holderObject) << "the holder is gone";
+        ASSERT_TRUE(heldObject) << "the pooled object is not taken with it";
+        EXPECT_EQ(held.transform().parent(), nullptr);
+    });
+    world.hostNet().RemoveInstanceHandler(SoldierTemplate().id());
+}
+
 TEST_F(ObjectsFixture, ALateJoinerReceivesEveryObjectWithItsPresentState) {
     auto& no = SpawnSoldier([](NetworkObject& o) { o.Spawn(); });
     world.On(world.host(), [&] {

@@ -12,6 +12,8 @@ namespace {
 struct QueryTest : PhysicsFixture {};
 
 TEST_F(QueryTest, NamedLayers) {
+    EXPECT_EQ(Layers::NameToLayer("Player"), -1) << "the engine names no layer of a game";
+    EXPECT_TRUE(Layers::SetName(8, "Player"));  // as a game does at start-up
     EXPECT_EQ(Layers::NameToLayer("Player"), 8);
     EXPECT_EQ(Layers::NameToLayer("Default"), 0);
     EXPECT_EQ(Layers::NameToLayer("Nowhere"), -1);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "UiFixture.h"
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
@@ -100,12 +102,12 @@ TEST_F(UiFixture, AFrameWithoutRetainedPaintStillLaysOutAndRunsTheOverlays) {
 }
 
 TEST_F(UiFixture, ProceduralSpritesAreNamedAndDrawn) {
-    for (int i = 0; i < ProceduralSprites::kRankBadgeCount; ++i) {
-        SpritePtr s = SpriteLibrary::Of(device).Find("RankBadge" + std::to_string(i));
-        ASSERT_NE(s, nullptr);
-        EXPECT_EQ(s->texture->GetPixel(32, 32).w, 1.0f) << "badge centre is opaque";
-        EXPECT_EQ(s->texture->GetPixel(0, 63).w, 0.0f) << "the corner below the point is clear";
-    }
+    EXPECT_EQ(SpriteLibrary::Of(device).Find("RankBadge0"), nullptr) << "the engine draws no picture of a game";
+    const SpritePtr dot = ProceduralSprites::Paint("Dot", 8, [](float u, float v) {
+        return glm::vec4(1, 1, 1, ProceduralSprites::Smooth(0.5f, std::sqrt(u * u + v * v)));
+    });
+    EXPECT_EQ(dot->texture->GetPixel(4, 4).w, 1.0f) << "shaded at the pixel centres: the middle is inside";
+    EXPECT_EQ(dot->texture->GetPixel(0, 0).w, 0.0f) << "the corner is outside";
     auto base = SpriteLibrary::Of(device).Find("JoystickBase");
     ASSERT_NE(base, nullptr);
     EXPECT_GT(base->texture->GetPixel(64, 6).w, 0.5f);  // the ring

@@ -9,6 +9,7 @@
 #include "game/collectibles/Collectible.h"
 #include "game/collectibles/ObjectSpawner.h"
 #include "game/collectibles/TeamFlags.h"
+#include "game/combat/PoseGuard.h"
 #include "game/combat/Player.h"
 #include "game/content/SoldierTemplate.h"
 #include "game/core/NetworkManagerCustom.h"
@@ -25,6 +26,8 @@ public:
     explicit CollectibleWorld(int clients, const std::string& scene = "CTF_Harbor", int joined = -1)
         : GameTestWorld(clients, 7, [scene](Engine::Device& d, int i) {
               if (i == 0) d.settings.Set(NetworkManagerCustom::kSceneSetting, scene);
+              // the characters are placed by hand onto flags and power-ups: the host takes those poses
+              if (i == 0) d.settings.Set(PoseGuard::kCheckSetting, false);
           }) {
         HostOffline();
         for (int i = 0; i < (joined < 0 ? clients : joined); ++i) Join(i);

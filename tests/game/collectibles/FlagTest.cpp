@@ -67,6 +67,11 @@ TEST_F(FlagFixture, TheEnemyCarriesTheFlagAboveItselfOnEveryDeviceAndOnlyTheEnem
         CollectibleWorld::On(d, [&] {
             EXPECT_EQ(flag->transform().parent(), &carrier->transform());
             EXPECT_EQ(flag->transform().localPosition(), Engine::Vec3(0, ObjectSpawner::kCarryHeight, 0));
+            EXPECT_GT(ObjectSpawner::kCarryHeight, 2.45f) << "over the soldier and its name and bars";
+            EXPECT_EQ(flag->targetRenderer->material.get(), Match(d).teams[kRed].material.get())
+                << "its own colour while carried, the same on every device";
+            ASSERT_TRUE(flag->baseDisc);
+            EXPECT_FALSE(flag->baseDisc->activeSelf()) << "carried without its foot";
             EXPECT_EQ(flag->carrierId.Value(), blue.NetworkObjectId());
             const auto status = TeamFlag(kRed);
             ASSERT_TRUE(status);
@@ -93,15 +98,17 @@ TEST_F(FlagFixture, TheEnemyCarriesTheFlagAboveItselfOnEveryDeviceAndOnlyTheEnem
 
 TEST_F(FlagFixture, ADroppedFlagLiesInItsOwnColourAndGoesHomeAfterTheDelayUnlessTaken) {
     BlueTakesRedFlag();
-    EXPECT_NE(ClothOn(world.host()), Match(world.host()).teams[kRed].material.get())
-        << "the server shows the taker's colour";
+    EXPECT_EQ(ClothOn(world.host()), Match(world.host()).teams[kRed].material.get())
+        << "the server shows the flag's own colour, as every other device does";
     const Engine::Vec3 fell{6, 0, -4};
     FallAt(blue, fell);
     ASSERT_TRUE(world.StepFor(1, [&] { return Both(CarryState::Dropped); }));
     for (Engine::Device* d : {&world.host(), &world.client(0)}) {
         SCOPED_TRACE(d->name());
         EXPECT_EQ(CollectibleWorld::Flag(*d, kRed)->position, fell);
-        EXPECT_EQ(ClothOn(*d), Match(*d).teams[kRed].material.get()) << "its own colour again";
+        EXPECT_EQ(ClothOn(*d), Match(*d).teams[kRed].material.get()) << "its own colour still";
+        const CollectibleTeam* flag = CollectibleWorld::Placed<CollectibleTeam>(*d, "RedFlag");
+        EXPECT_TRUE(CollectibleWorld::On(*d, [&] { return flag->baseDisc->activeSelf(); })) << "on its foot again";
     }
 
     // taken again before the delay is over: the return is off

@@ -90,7 +90,7 @@ TEST(BotDecisionTest, DetectionListsEnemiesOnThePlayerLayerWithinRangeOnceASecon
     duel.OnHost([&] {
         // a collider on the layer with no character: skipped
         Engine::SceneObject& post = duel.world.host().CreateObject("Post");
-        post.SetLayer(Engine::Layers::Player);
+        post.SetLayer(kPlayerLayer);
         post.transform().SetPosition(kOpenGround + Vec3(-3, 1, 0));
         post.AddComponent<Engine::BoxCollider>();
     });

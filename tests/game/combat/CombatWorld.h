@@ -10,6 +10,7 @@
 #include "engine/net/NetworkTransform.h"
 #include "engine/physics/BoxCollider.h"
 #include "game/combat/Bullet.h"
+#include "game/combat/PoseGuard.h"
 #include "game/content/BulletTemplates.h"
 #include "game/presentation/Pool.h"
 #include "game/presentation/PoolManager.h"
@@ -31,7 +32,12 @@ class CombatWorld : public SoldierWorld {
 public:
     static constexpr float kHeight = 60;  ///< [Units: world units] the test floor, above every arena
 
-    explicit CombatWorld(int clients, bool join = true) : SoldierWorld(clients, join), clients_(clients) {}
+    // the characters are placed by hand, far above the arena: the host takes those poses
+    explicit CombatWorld(int clients, bool join = true)
+        : SoldierWorld(clients, join, [](Engine::Device& d, int i) {
+              if (i == 0) d.settings.Set(PoseGuard::kCheckSetting, false);
+          }),
+          clients_(clients) {}
 
     /// Moves `who` on its owner's device and waits until every device shows it there.
     void Place(Player& who, Engine::Vec3 at) {

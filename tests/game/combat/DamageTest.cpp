@@ -1,6 +1,6 @@
 // Damage, death and respawn on several devices: the shield and health books, the kill and its
 // credit, the death screen with its countdown, the respawn at the team's spawn area, the
-// deciding kill, late joiners, refused respawn requests and the host's career kills.
+// deciding kill, late joiners, refused respawn requests and each device's count of its own player's kills.
 #include <gtest/gtest.h>
 
 #include <glm/geometric.hpp>
@@ -260,42 +260,74 @@ TEST(DamageTest, RespawnRequestsCountOnlyFromTheDeadOwnerInTimeAndBeforeTheEnd) 
     EXPECT_TRUE(world.log(0).Contains(Engine::LogLevel::Warning, "Client 1, Player1: respawn refused: the match is over"));
 }
 
-TEST(DamageTest, OnlyTheHostsOwnDirectKillsCountForItsCareerAndOnlyInTheSameLife) {
+// One count on every device: the kills the server credits to a device's own player are its
+// HUD's counter, its career's rise and its report's figure, on the host and on each client alike.
+TEST(DamageTest, EachDeviceCountsTheKillsCreditedToItsOwnPlayerOnItsHudAndCareer) {
     CombatWorld world(2);
     Player& host = CombatWorld::Own(world.host());
     Player& blue = CombatWorld::Own(world.client(0));  // team 1
     Player& red = CombatWorld::Own(world.client(1));   // team 0
-    DisplayLog& onHost = world.Watch(0);
+    std::vector<DisplayLog*> shown;
+    for (int i = 0; i < 3; ++i) shown.push_back(&world.Watch(i));
     const float h = CombatWorld::kHeight;
     const auto shootAt = [&](Player& shooter, Player& target) {
         world.Place(shooter, {0, h, 0});
         world.Place(target, {0, h, 6});
         CombatWorld::On(world.host(), [&] { CombatWorld::CopyOn(world.host(), target)->health = 3; });
         world.Fire(*CombatWorld::CopyOn(world.host(), shooter), 0, {0, h + 1.4f, 1}, 0);
-        world.StepUntil([&] { return target.dead.Value(); }, 60);
-        world.StepUntil([&] { return !ShownAlive(world.host(), target); }, 5);
+        ASSERT_TRUE(world.StepUntil([&] { return !ShownAlive(world.host(), target); }, 60));
+        ASSERT_TRUE(world.StepUntil([&] { return ShownAlive(world.host(), target); }, 400));
     };
     shootAt(host, blue);
-    EXPECT_EQ(onHost.careerKills, 1) << "the host's own bullet killed";
-    ASSERT_TRUE(world.StepUntil([&] { return ShownAlive(world.host(), blue); }, 400));
-
     shootAt(blue, red);
-    EXPECT_EQ(onHost.careerKills, 1) << "a client's kill is not the host's";
-    ASSERT_TRUE(world.StepUntil([&] { return ShownAlive(world.host(), red); }, 400));
-
-    // the host hits blue without killing it; red's kill then follows the host's hit, the last
-    // direct one of that life; blue's next life starts with no hit of the host's
-    world.Place(host, {0, h, 0});
-    world.Place(blue, {0, h, 6});
-    world.Fire(*CombatWorld::CopyOn(world.host(), host), 0, {0, h + 1.4f, 1}, 0);
-    ASSERT_TRUE(world.StepUntil([&] { return blue.health == 7; }, 60));
-    world.Kill(blue, &red);
-    ASSERT_TRUE(world.StepUntil([&] { return !ShownAlive(world.host(), blue); }, 5));
-    EXPECT_EQ(onHost.careerKills, 2) << "the host's bullet hit last in that life";
+    shootAt(blue, host);
+    world.Kill(blue, nullptr);  // nobody's kill: no shooter is known
     ASSERT_TRUE(world.StepUntil([&] { return ShownAlive(world.host(), blue); }, 400));
-    world.Kill(blue, &host);  // no bullet touched it in this life
     world.Step(5);
-    EXPECT_EQ(onHost.careerKills, 2) << "a hit from an earlier life counts for nobody";
+    struct Expect { const char* who; int device; Player* own; int kills; };
+    for (const Expect& e : {Expect{"host", 0, &host, 1}, Expect{"blue", 1, &blue, 2}, Expect{"red", 2, &red, 0}}) {
+        SCOPED_TRACE(e.who);
+        Engine::Device& d = world.device(e.device);
+        EXPECT_EQ(shown[static_cast<size_t>(e.device)]->careerKills, e.kills);
+        EXPECT_EQ(CombatWorld::CopyOn(d, *e.own)->kills.Value(), e.kills);
+        const UIGame& hud = *CombatWorld::On(d, [] { return GameManager::GetInstance()->ui.Get(); });
+        EXPECT_EQ(CombatWorld::On(d, [&] { return hud.KillCount(); }), e.kills) << "the HUD counts kills of players too";
+        EXPECT_EQ(hud.careerScoreValue(), e.kills);
+        EXPECT_EQ(CombatWorld::On(d, [&] { return d.prefs.GetString("RankKills"); }), std::to_string(e.kills))
+            << "stored at every rise, not only at the end";
+    }
 }
 
+// A bullet still flying when the deciding kill ends the match hits after the end: it neither
+// scores nor counts for anybody.
+TEST(DamageTest, NothingCountsOnceTheMatchIsOver) {
+    CombatWorld world(1);
+    Player& host = CombatWorld::Own(world.host());
+    Player& blue = CombatWorld::Own(world.client(0));
+    std::vector<DisplayLog*> shown{&world.Watch(0), &world.Watch(1)};
+    const float h = CombatWorld::kHeight;
+    world.Place(host, {0, h, 0});
+    world.Place(blue, {0, h, 6});
+    Player& blueOnHost = *CombatWorld::CopyOn(world.host(), blue);
+    CombatWorld::On(world.host(), [&] {
+        GameManager::GetInstance()->score.Set(0, 49);
+        blueOnHost.health = 3;
+    });
+    world.Step(2);
+    // two bullets of one volley: the first decides the match, the second hits the fallen victim
+    world.Fire(*CombatWorld::CopyOn(world.host(), host), 0, {0, h + 1.4f, 1}, 0);
+    world.Fire(*CombatWorld::CopyOn(world.host(), host), 0, {0, h + 1.4f, 0.5f}, 0);
+    ASSERT_TRUE(world.StepUntil([&] { return CombatWorld::Match(world.client(0)).winner().has_value(); }, 60));
+    Player& hostOnHost = *CombatWorld::CopyOn(world.host(), host);
+    const int dealt = hostOnHost.damageDealt;
+    ASSERT_TRUE(world.StepUntil([&] { return blueOnHost.health < 0; }, 60)) << "the second bullet hits too";
+    world.Step(10);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(shown[static_cast<size_t>(i)]->careerKills, i == 0 ? 1 : 0) << "the deciding kill alone";
+        EXPECT_EQ(CombatWorld::CopyOn(world.device(i), host)->kills.Value(), 1);
+        EXPECT_EQ(CombatWorld::On(world.device(i), [] { return GameManager::GetInstance()->score[0]; }), 50);
+    }
+    EXPECT_EQ(hostOnHost.damageDealt, dealt) << "nor the damage it dealt";
+}
 }  // namespace

@@ -1,6 +1,8 @@
 // Steering and aiming on the owning device, and the turret's way to the server and the others.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <glm/geometric.hpp>
 
 #include "engine/anim/Animator.h"
@@ -33,8 +35,32 @@ TEST(PlayerControlTest, TheStickCentreWalksStraightAtFullSpeedAndAPushTurnsByThe
         // one frame pushing right turns a thirtieth of the way at the default feel (0.1 x 10 x 1/30)
         own.Move(SoldierWorld::Stick(90));
         EXPECT_NEAR(SoldierWorld::Yaw(own.transform()), 3, 0.01f);
-        EXPECT_NEAR(SoldierWorld::Yaw(*own.turret), 0, 0.01f) << "the turret keeps its aim while the body turns";
+        EXPECT_NEAR(SoldierWorld::Yaw(*own.turret), 3, 0.01f) << "unaimed, the turret turns with the body";
     });
+}
+
+// The turret is the body's child: an aim sets its world yaw, and the body then carries it round.
+// Another device sees the same: the aim as sent, then the body's turns.
+TEST(PlayerControlTest, TheTurretTurnsWithTheBodyUnlessAimed) {
+    SoldierWorld world(1);
+    Engine::Device& c = world.client(0);
+    Player& own = SoldierWorld::OwnInWorldAxes(c);
+    Player* onHost = SoldierWorld::CopyOn(world.host(), own);
+    ASSERT_NE(onHost, nullptr);
+    SoldierWorld::On(c, [&] { own.RotateTurret(SoldierWorld::Stick(40)); });
+    ASSERT_TRUE(world.StepUntil([&] { return onHost->turretRotation == 40; }, 30));
+    world.Hold(c, 1.0f, [&] { own.Move(SoldierWorld::Stick(90)); });  // the body turns right
+    const float body = SoldierWorld::On(c, [&] { return SoldierWorld::Yaw(own.transform()); });
+    ASSERT_GT(body, 30.0f);
+    SoldierWorld::On(c, [&] { EXPECT_NEAR(SoldierWorld::Yaw(*own.turret), 40 + body, 0.05f) << "carried by the body"; });
+    ASSERT_TRUE(world.StepUntil([&] {
+        return SoldierWorld::On(world.host(), [&] { return std::abs(SoldierWorld::Yaw(onHost->transform()) - body) < 0.5f; });
+    }, 60)) << "the pose reaches the host";
+    SoldierWorld::On(world.host(), [&] {
+        EXPECT_NEAR(SoldierWorld::Yaw(*onHost->turret), 40 + body, 0.5f) << "the host's copy turns with it too";
+    });
+    SoldierWorld::On(c, [&] { own.RotateTurret(SoldierWorld::Stick(10)); });
+    SoldierWorld::On(c, [&] { EXPECT_NEAR(SoldierWorld::Yaw(*own.turret), 10, 0.01f) << "an aim is a world yaw again"; });
 }
 
 TEST(PlayerControlTest, WalkingAndStoppingSwitchBetweenIdleAndWalk) {
@@ -87,7 +113,7 @@ TEST(PlayerControlTest, TheTurretSendsOnlyTurnsOverFiveDegreesAndAtMostEverySend
     SoldierWorld::On(c, [&] { EXPECT_NEAR(SoldierWorld::Yaw(*own.turret), 40, 0.01f) << "the zero vector keeps the pose"; });
 }
 
-TEST(PlayerControlTest, TheServerRefusesTurretCallsFromOthersAndAnglesOutOfRange) {
+TEST(PlayerControlTest, TheServerRefusesTurretCallsFromOthersAndWrapsAnyAngle) {
     SoldierWorld world(1);
     Engine::Device& c = world.client(0);
     Player& own = SoldierWorld::Own(c);
@@ -95,19 +121,19 @@ TEST(PlayerControlTest, TheServerRefusesTurretCallsFromOthersAndAnglesOutOfRange
     Player* hostOnClient = SoldierWorld::CopyOn(c, SoldierWorld::Own(world.host()));
     ASSERT_TRUE(onHost && hostOnClient);
     world.log(1).Clear();
-    SoldierWorld::On(c, [&] {
-        hostOnClient->RotateTurretServerRpc(90);
-        own.RotateTurretServerRpc(800);
-        own.RotateTurretServerRpc(-1);
-    });
+    SoldierWorld::On(c, [&] { hostOnClient->RotateTurretServerRpc(90); });
     world.Step(10);
     EXPECT_TRUE(world.log(1).Contains(Engine::LogLevel::Error, "Only the owner can invoke a ServerRpc that requires ownership!"));
     EXPECT_EQ(SoldierWorld::Own(world.host()).turretRotation, 0) << "another client's character does not turn";
-    EXPECT_EQ(onHost->turretRotation, 0) << "angles outside 0..719 are refused";
-    EXPECT_EQ(world.log(0).Count(Engine::LogLevel::Warning,
-                                 "Client 1, Player1: turret rotation 800 is out of range"), 1u);
-    SoldierWorld::On(c, [&] { own.RotateTurretServerRpc(719); });
-    EXPECT_TRUE(world.StepUntil([&] { return onHost->turretRotation == 719; }, 30)) << "the highest angle a stick gives";
+    struct Case { int32_t sent, stored; };
+    const Case cases[] = {{719, 719}, {400, 400}, {800, 80}, {-1, 359}, {-720, 0}, {1081, 1},
+                          {std::numeric_limits<int32_t>::max(), 127}, {std::numeric_limits<int32_t>::min(), 232}, {3, 3}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.sent);
+        SoldierWorld::On(c, [&] { own.RotateTurretServerRpc(k.sent); });
+        EXPECT_TRUE(world.StepUntil([&] { return onHost->turretRotation == k.stored; }, 30)) << onHost->turretRotation.Value();
+    }
+    EXPECT_FALSE(world.log(0).ContainsPrefix(Engine::LogLevel::Warning, "Client 1, Player1: turret")) << "no angle is refused";
 }
 
 TEST(PlayerControlTest, NoControlWorksWhileTheCharacterIsDeadOrTheMatchIsOver) {
@@ -157,7 +183,7 @@ Sticks AddHud(Engine::Device& d, bool fireButton) {
                       &d.CreateObject("AimStick", &hud).AddComponent<UIJoystick>()};
         sticks.aim->StationaryThumb = fireButton;
         ui.controls = {sticks.move, sticks.aim};
-        GameManager::GetInstance()->ui = &ui;
+        ui.Follow(*GameManager::GetInstance());
         return sticks;
     });
 }

@@ -12,7 +12,8 @@ namespace Ruckmoor::Testing {
 
 class SoldierWorld : public GameTestWorld {
 public:
-    explicit SoldierWorld(int clients, bool join = true) : GameTestWorld(clients) {
+    explicit SoldierWorld(int clients, bool join = true, const std::function<void(Engine::Device&, int)>& configure = {})
+        : GameTestWorld(clients, 7, configure) {
         HostOffline();
         if (join)
             for (int i = 0; i < clients; ++i) Join(i);

@@ -101,3 +101,39 @@ TEST(LanPlayTest, ATdmSearcherIgnoresACtfHostAndHostsItsOwnMatch) {
 }
 
 }  // namespace
+
+namespace {
+
+// The host goes away: its client takes the match over, and a late searcher finds the new host.
+TEST(LanPlayTest, AClientThatTakesOverALostHostsMatchAnswersLateSearchers) {
+    LanWorld lan(2);
+    Engine::Device& host = lan.world.host();
+    Engine::Device& heir = lan.world.client(0);
+    Engine::Device& late = lan.world.client(1);
+    ASSERT_TRUE(lan.HostAfterSearch(host));
+    LanWorld::PlayLan(heir);
+    ASSERT_TRUE(lan.world.StepUntil([&] { return GameTestWorld::Admitted(heir); }));
+    GameTestWorld::On(host, [&] {
+        LanWorld::Discovery(host).StopDiscovery();
+        GameTestWorld::Net(host).Shutdown();
+    });
+    ASSERT_TRUE(lan.world.StepUntil([&] { return LanWorld::Hosting(heir) && GameTestWorld::Admitted(heir); }, 600))
+        << "the client hosts the match itself";
+    lan.world.Freeze(host);
+    EXPECT_TRUE(LanWorld::Discovery(heir).IsServer()) << "and answers searches";
+
+    LanWorld::PlayLan(late);
+    ASSERT_TRUE(lan.world.StepUntil([&] { return GameTestWorld::Admitted(late); }, 400));
+    const NetworkDiscovery& searcher = LanWorld::Discovery(late);
+    ASSERT_TRUE(searcher.entry());
+    EXPECT_EQ(searcher.entry()->path, "discovered") << "found, not hosting a match of its own";
+    const auto heirPort = GameTestWorld::On(heir, [] { return NetworkManagerCustom::GetInstance()->HostingPort(); });
+    ASSERT_TRUE(heirPort);
+    EXPECT_EQ(searcher.entry()->port, *heirPort);
+    EXPECT_FALSE(GameTestWorld::Net(late).IsServer());
+    EXPECT_EQ(LanWorld::Discovery(heir).counters().answersSent, 1u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(lan.world.log(i).ContainsPrefix(LogLevel::Warning, "Can not SetMatchData")) << "a LAN host is not listed";
+}
+
+}  // namespace

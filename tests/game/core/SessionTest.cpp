@@ -36,6 +36,18 @@ TEST(SessionTest, AnOfflineHostAdmitsItselfIntoTeamZeroInsideItsSpawnArea) {
     });
 }
 
+// An offline match is nobody's business but this device's: the matchmaker hears nothing of it,
+// neither at the start nor when a player comes or goes.
+TEST(SessionTest, AnOfflineHostNeverTalksToTheMatchmaker) {
+    GameTestWorld world(1);
+    world.HostOffline();
+    world.Join(0);
+    GameTestWorld::On(world.client(0), [&] { GameTestWorld::Net(world.client(0)).Shutdown(); });
+    ASSERT_TRUE(world.StepUntil([&] { return GameTestWorld::Sizes(world.host()) == std::vector<int>{1, 0}; }, 120));
+    EXPECT_FALSE(world.log(0).ContainsPrefix(Engine::LogLevel::Warning, "Can not SetMatchData"));
+    EXPECT_FALSE(world.log(0).Contains(Engine::LogLevel::Info, "Match created"));
+}
+
 TEST(SessionTest, ClientsJoinTheLeastFilledTeamAndEveryoneSeesTheRoster) {
     GameTestWorld world(3);
     world.HostOffline();
@@ -184,6 +196,24 @@ TEST(SessionTest, ARelayThatCannotReachTheHostMakesTheClientHost) {
     EXPECT_TRUE(GameTestWorld::Net(d).IsHost());
     EXPECT_EQ(d.scenes.activeScene().name(), scene);
     EXPECT_FALSE(world.log(0).ContainsPrefix(LogLevel::Error, "CreateMatch"));
+}
+
+TEST(SessionTest, OfflinePlayNeverGoesThroughTheRelay) {
+    GameTestWorld world(0);
+    Engine::Device& d = world.host();
+    Engine::RelayTransport* relay = nullptr;
+    GameTestWorld::On(d, [&] {
+        relay = dynamic_cast<Engine::RelayTransport*>(GameTestWorld::Net(d).transport());
+        relay->relayConfig() = {.server = "127.0.0.1:9", .user = "player", .password = "secret"};
+        relay->AllowRelay(true);  // as an online start earlier in the run left it
+    });
+    world.HostOffline();
+    ASSERT_TRUE(GameTestWorld::Net(d).IsHost());
+    const Engine::RelayStatus status = relay->relayStatus();
+    EXPECT_FALSE(status.relayed);
+    EXPECT_EQ(status.allocation, "none");
+    EXPECT_EQ(status.bytesToRelay, 0u);
+    EXPECT_FALSE(world.log(0).ContainsPrefix(LogLevel::Info, "No relay is configured"));
 }
 
 TEST(SessionTest, HostQuitAfterHostingOnceLeavesTheSessionRunning) {

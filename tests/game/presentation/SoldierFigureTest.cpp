@@ -12,7 +12,7 @@
 #include "game/GameSetup.h"
 #include "game/combat/SoldierStates.h"
 #include "game/content/WeaponModels.h"
-#include "game/presentation/SoldierFigure.h"
+#include "game/content/SoldierFigure.h"
 
 using namespace Ruckmoor;
 

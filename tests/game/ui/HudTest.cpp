@@ -76,7 +76,7 @@ TEST_F(HudMatch, WithNoStoredScoreTheHudShowsAndStoresZeroAndNoBadge) {
     EXPECT_FALSE(hud().RankingMenu->activeSelf());
 }
 
-TEST_F(HudMatch, AStoredScoreShowsItsBadgeWithThePopupAndKillsCountOnlyAtTheEnd) {
+TEST_F(HudMatch, AStoredScoreShowsItsBadgeWithThePopupAndEachRiseIsStoredAtOnce) {
     Start("10");
     EXPECT_EQ(TextOf(hud().GlobalScore), "10");
     EXPECT_EQ(hud().ShownBadge(), 1);
@@ -85,16 +85,16 @@ TEST_F(HudMatch, AStoredScoreShowsItsBadgeWithThePopupAndKillsCountOnlyAtTheEnd)
     world.Step(60);  // the popup has played
 
     GameTestWorld::On(d, [&] { hud().UpdateCareerScore(); });  // 11: a new badge, the popup again
+    EXPECT_EQ(d.prefs.GetString(kRankKillsKey), "11") << "stored as it rises: a run killed now keeps it";
     EXPECT_EQ(hud().ShownBadge(), 2);
     EXPECT_LT(hud().FlagAnimation->GetCurrentAnimatorStateInfo().normalizedTime, 0.1f);
     world.Step(60);
     GameTestWorld::On(d, [&] { hud().UpdateCareerScore(); });  // 12: the same badge, nothing plays
     EXPECT_GT(hud().FlagAnimation->GetCurrentAnimatorStateInfo().normalizedTime, 0.9f);
     EXPECT_EQ(TextOf(hud().GlobalScore), "12");
-    EXPECT_EQ(d.prefs.GetString(kRankKillsKey), "10") << "kills are written at the end of the match, not one by one";
-
-    GameTestWorld::On(d, [&] { hud().SetGameOverText(TeamOf(d, 0)); });
     EXPECT_EQ(d.prefs.GetString(kRankKillsKey), "12");
+    world.Step();
+    EXPECT_FALSE(d.prefs.dirty()) << "and written to the store's file at the end of that frame";
 }
 
 TEST_F(HudMatch, ACorruptStoredScoreCountsAsZeroWithAWarning) {

@@ -12,7 +12,7 @@
 #include "engine/ui/Text.h"
 #include "game/content/AimIndicatorTemplate.h"
 #include "game/presentation/FollowTarget.h"
-#include "game/ui/PlayerNameText.h"
+#include "game/presentation/PlayerNameText.h"
 #include "game/ui/UIGame.h"
 #include "game/ui/WorldHudLayer.h"
 #include "tests/game/combat/CombatWorld.h"
@@ -56,7 +56,7 @@ TEST(WorldHud, TheAimIndicatorHangsAheadOfTheLocalMuzzleOnTheWorldHudLayerOnly) 
         ASSERT_NE(marker, nullptr) << "on the device of " << own->myName.Value().str();
         CombatWorld::On(own->device(), [&] {
             const Engine::Vec3 local = marker->transform().localPosition();
-            EXPECT_NEAR(glm::distance(local, Engine::Vec3(0, 0, AimIndicatorTuning::reach)), 0, 1e-5f);
+            EXPECT_NEAR(glm::distance(local, Engine::Vec3(0, 0, UIGame::aimIndicatorReach)), 0, 1e-5f);
             EXPECT_EQ(Engine::Layers::LayerToName(marker->layer()), kWorldHudLayerName);
             EXPECT_FALSE(marker->GetComponentsInChildren<Engine::MeshRenderer>().empty()) << "something to see";
             for (const auto* renderer : marker->GetComponentsInChildren<Engine::MeshRenderer>())

@@ -1,4 +1,4 @@
-#include "game/presentation/SoldierFigure.h"
+#include "game/content/SoldierFigure.h"
 
 #include <algorithm>
 

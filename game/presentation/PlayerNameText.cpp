@@ -1,4 +1,4 @@
-#include "game/ui/PlayerNameText.h"
+#include "game/presentation/PlayerNameText.h"
 
 #include "engine/ui/RichText.h"
 #include "engine/ui/Text.h"

@@ -1,14 +1,21 @@
 // The scores of the two music loops. Each is eight bars of 4/4 over a chord progression that
 // resolves into its own first bar, so the loop point sounds like the start of a phrase.
+#include "game/content/MusicTracks.h"
+
 #include <array>
+#include <vector>
 
 #include "engine/audio/AudioSynth.h"
 #include "engine/audio/Sequencer.h"
 
-namespace Engine::AudioSynth {
+namespace Ruckmoor::MusicTracks {
 
 namespace {
 
+using Engine::AudioClipPtr;
+using Engine::AudioSynth::kSampleRate;
+using Engine::AudioSynth::Instrument;
+using Engine::AudioSynth::Sequencer;
 using I = Instrument;
 
 struct Chord {
@@ -107,4 +114,4 @@ AudioClipPtr MatchMusic() {
     return s.RenderOnFirstUse("MatchMusic", kSampleRate, Sequencer::Ending::Loop);
 }
 
-}  // namespace Engine::AudioSynth
+}  // namespace Ruckmoor::MusicTracks

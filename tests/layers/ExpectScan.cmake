@@ -1,0 +1,25 @@
+# cmake -DROOT=<tree> -DRULES=<IncludeRules.cmake> -DEXPECT=passes|refused -DTEXT=<line> -P ExpectScan.cmake
+# Runs the include scan over one tree; `refused` passes only when the scan stopped and its report
+# holds TEXT (a scan that stops for another include fails the test).
+foreach(var ROOT RULES EXPECT TEXT)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "ExpectScan: ${var} is not set")
+  endif()
+endforeach()
+execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${ROOT} -P ${RULES}
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(EXPECT STREQUAL "passes")
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "the scan of ${ROOT} should pass but stopped:\n${out}")
+  endif()
+elseif(EXPECT STREQUAL "refused")
+  string(FIND "${out}" "${TEXT}" named)
+  if(rc EQUAL 0)
+    message(FATAL_ERROR "the scan of ${ROOT} let the breach through")
+  elseif(named EQUAL -1)
+    message(FATAL_ERROR "the scan of ${ROOT} stopped, but not for: ${TEXT}\n${out}")
+  endif()
+  message(STATUS "the scan refused it: ${TEXT}")
+else()
+  message(FATAL_ERROR "ExpectScan: EXPECT must be passes or refused, not ${EXPECT}")
+endif()

@@ -1,0 +1,38 @@
+// How a session travelled, as the report shows it: direct without a relay, relayed through one,
+// and direct again when a configured relay could not be used.
+#include <gtest/gtest.h>
+
+#include "engine/net/RelayTransport.h"
+#include "net/NetworkReport.h"
+
+using namespace Ruckmoor;
+
+TEST(TransportReport, DirectRelayedOrFallenBack) {
+    const Engine::RelayStatus relayed{.relayed = true, .server = "10.90.0.2:3478", .relayedAddress = "10.90.0.2:49160",
+                                      .allocation = "released", .bytesToRelay = 5000, .bytesFromRelay = 7000, .dropped = 2};
+    const Engine::RelayStatus refused{.relayed = false, .server = "10.90.0.2:3478", .allocation = "failed"};
+    const Engine::RelayStatus none{};
+    struct Case {
+        const char* name;
+        const Engine::RelayStatus* status;
+        const char* transport;
+        nlohmann::json relay;
+    } cases[] = {
+        {"no relay transport", nullptr, "direct", nullptr},
+        {"no relay configured", &none, "direct", nullptr},
+        {"through the relay", &relayed, "relayed",
+         {{"server", "10.90.0.2:3478"}, {"relayedAddress", "10.90.0.2:49160"}, {"allocation", "released"},
+          {"bytesToRelay", 5000}, {"bytesFromRelay", 7000}, {"dropped", 2}}},
+        {"relay refused", &refused, "direct",
+         {{"server", "10.90.0.2:3478"}, {"relayedAddress", nullptr}, {"allocation", "failed"},
+          {"bytesToRelay", 0}, {"bytesFromRelay", 0}, {"dropped", 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        nlohmann::json network = NetworkReport("Online", MatchEntry{"hosted", "10.90.0.2", 49160});
+        AddTransportReport(network, c.status);
+        EXPECT_EQ(network["transport"], c.transport);
+        EXPECT_EQ(network["relay"], c.relay);
+        EXPECT_EQ(network["path"], "hosted");  // the flow's own fields stay
+    }
+}
