@@ -291,7 +291,6 @@ void EnetTransport::DisconnectPeer(PeerId peer, DisconnectReason reason) {
 
 void EnetTransport::Shutdown(bool flush) {
     if (!host_ || closing_) return;
-
     if (!flush) return CloseNow();
     // the disconnect waits until the peers have acknowledged what is queued, so nothing sent
     // last is lost to it
