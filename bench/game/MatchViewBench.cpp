@@ -3,9 +3,9 @@
 // the benchmark starts itself, through the software renderer held to two threads. Run it pinned
 // to two cores, as a phone-class budget: `taskset -c 0,1 build/release/bench/game/bench_match_view`.
 //   BM_MatchViewFrame/shadows  fps and frame_ms of the match view (goal: fps >= 40, twice the 19.8
-//                              of the view before its meshes were drawn nearest first and its sky
-//                              last), from the difference of a long and a short run, so start-up
-//                              and the match's loading drop out; shadows 1 with sun shadows, 0 without
+//                              it drew on an idle machine), from the difference of a long and a short
+//                              run, so start-up and the match's loading drop out; shadows 1 with sun
+//                              shadows, 0 without
 #include <benchmark/benchmark.h>
 
 #include <chrono>

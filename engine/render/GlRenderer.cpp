@@ -128,6 +128,7 @@ void GlRenderer::RenderWorld(Device& device, const Camera* camera) {
     lightDirection = glm::normalize(lightDirection);
     GatherMeshes(device, *camera);
     const Environment* environment = registry.environments.empty() ? nullptr : registry.environments.front();
+    if (environment) DrawSky(*environment, *camera, lightDirection);
     const bool shadows = environment && environment->shadows && !registry.lights.empty() &&
                          DrawShadows(device, *camera, lightDirection);
     glEnable(GL_DEPTH_TEST);
@@ -136,8 +137,6 @@ void GlRenderer::RenderWorld(Device& device, const Camera* camera) {
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
     DrawMeshes(device, *camera, lightDirection, lightColor, shadows);
-    // the sky after the meshes, at the far plane: it shades only the pixels they left empty
-    if (environment) DrawSky(*environment, *camera, lightDirection);
     DrawBillboards(device, *camera);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -156,10 +155,7 @@ void GlRenderer::GatherMeshes(Device& device, const Camera& camera) {
 
 void GlRenderer::DrawSky(const Environment& environment, const Camera& camera, Vec3 lightDirection) {
     const glm::mat4 inverse = glm::inverse(camera.projectionMatrix() * camera.viewMatrix());
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     glUseProgram(skyProgram_);
     glUniformMatrix4fv(glGetUniformLocation(skyProgram_, "uInverseViewProjection"), 1, GL_FALSE, glm::value_ptr(inverse));
@@ -170,9 +166,6 @@ void GlRenderer::DrawSky(const Environment& environment, const Camera& camera, V
     glBindVertexArray(skyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
-    glDepthMask(GL_TRUE);
-    glDepthFunc(GL_LESS);
-    glEnable(GL_CULL_FACE);
 }
 
 bool GlRenderer::DrawShadows(Device& device, const Camera& camera, Vec3 lightDirection) {
@@ -237,15 +230,9 @@ void GlRenderer::DrawMeshes(Device& device, const Camera& camera, Vec3 lightDire
         glUniformMatrix4fv(u.shadowMatrix, 1, GL_FALSE, glm::value_ptr(glm::mat4(1)));
         glUniform1f(u.shadowNormalOffset, 0);
     }
-    // nearest first: what lies behind fails the depth test before it is shaded
     const Frustum view(viewProjection);
-    const Vec3 eye = camera.transform().position();
-    visible_.clear();
-    for (const DrawItem& item : drawList_)
-        if (view.Sees(item.centre, item.radius)) visible_.emplace_back(glm::distance(eye, item.centre) - item.radius, &item);
-    std::sort(visible_.begin(), visible_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [distance, drawn] : visible_) {
-        const DrawItem& item = *drawn;
+    for (const DrawItem& item : drawList_) {
+        if (!view.Sees(item.centre, item.radius)) continue;
         const glm::mat4& model = item.model;
         const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
         static const Material kMissing("Missing", glm::vec4(1, 0, 1, 1));

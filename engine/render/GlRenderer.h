@@ -86,7 +86,6 @@ private:
     std::unordered_map<const Mesh*, GpuMesh> meshes_;
     std::unordered_map<const Texture*, GpuTexture> textures_;
     std::vector<DrawItem> drawList_;
-    std::vector<std::pair<float, const DrawItem*>> visible_;  ///< this frame's, nearest first
     std::vector<Billboard> billboards_;
     BillboardBatch batch_;
     size_t drawnMeshes_ = 0;

@@ -73,7 +73,7 @@ void main() {
     vec4 far = uInverseViewProjection * vec4(corner, 1.0, 1.0);
     vec4 near = uInverseViewProjection * vec4(corner, -1.0, 1.0);
     vRay = far.xyz / far.w - near.xyz / near.w;
-    gl_Position = vec4(corner, 1.0, 1.0);  // on the far plane, behind everything
+    gl_Position = vec4(corner, 0.0, 1.0);
 })";
 
 const char* const kSkyFragment = R"(precision highp float;
