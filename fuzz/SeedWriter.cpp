@@ -11,6 +11,7 @@
 #include "engine/core/JsonDocument.h"
 #include "engine/core/Prefs.h"
 #include "engine/net/turn/ChannelData.h"
+#include "engine/net/turn/DirectPath.h"
 #include "engine/net/turn/StunIntegrity.h"
 #include "engine/net/turn/StunMessage.h"
 #include "game/core/JoinMessage.h"
@@ -236,7 +237,7 @@ void WriteFiles() {
 }
 
 // What a relay server answers its client: the credential challenge, a signed allocation, a
-// Data indication and ChannelData.
+// Data indication and ChannelData; and what a relayed peer sends of its own.
 void WriteRelayMessages() {
     using namespace Engine::Turn;
     const TransactionId id{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
@@ -260,6 +261,10 @@ void WriteRelayMessages() {
     Bytes channel;
     WriteChannelData(0x4000, Bytes{1, 2, 3, 4, 5}, channel);
     Write("fuzz_stun_message", "channel-data", channel);
+    Write("fuzz_stun_message", "candidates",
+          WriteCandidates({.sessionId = 0x0102030405060708,
+                           .candidates = {{.address = 0x0A5A000B, .port = 40000}, {.address = 0xC0A80105, .port = 7777}}}));
+    Write("fuzz_stun_message", "probe", WriteProbe({.answer = false, .sessionId = 77, .token = 12345}));
 }
 
 }  // namespace

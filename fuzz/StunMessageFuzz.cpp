@@ -1,10 +1,12 @@
 // A datagram from the relay server, read as the relay client reads it: a STUN message (with its
-// fingerprint and integrity checked against a key) or ChannelData. What the reader takes must
-// write back to the same bytes; the client itself takes it in every state it can be in.
+// fingerprint and integrity checked against a key) or ChannelData; and what a relayed peer sends
+// of its own (candidates, probes). What a reader takes must write back to the same bytes; the
+// client itself takes the datagram while it waits for its allocation.
 #include <cstdlib>
 #include <cstring>
 
 #include "engine/net/turn/ChannelData.h"
+#include "engine/net/turn/DirectPath.h"
 #include "engine/net/turn/StunIntegrity.h"
 #include "engine/net/turn/StunMessage.h"
 #include "engine/net/turn/TurnClient.h"
@@ -44,7 +46,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (const auto view = ParseChannelData(datagram)) {
         if (view->data.data() < data || view->data.data() + view->data.size() > data + size) std::abort();
     }
-    // the client waiting for its allocation, and with one
+    // what a relayed peer sends of its own: candidates over the relay, probes on the direct path
+    if (const auto candidates = ParseCandidates(datagram)) {
+        const Engine::Bytes again = WriteCandidates(*candidates);
+        if (again.size() != size || std::memcmp(again.data(), data, size) != 0) std::abort();
+    }
+    if (const auto probe = ParseProbe(datagram)) {
+        const Engine::Bytes again = WriteProbe(*probe);
+        if (again.size() != size || std::memcmp(again.data(), data, size) != 0) std::abort();
+    }
+    // the client waiting for its allocation
     TurnClient client(TurnClientConfig{.server = {.address = 0x7F000001, .port = 3478}, .user = "player", .password = "secret"},
                       [](std::span<const uint8_t>) {});
     client.Allocate(0);

@@ -16,7 +16,7 @@ nlohmann::json NetworkReport(const std::string& mode, const std::optional<MatchE
 }
 
 void AddTransportReport(nlohmann::json& network, const Engine::RelayStatus* relay) {
-    network["transport"] = relay && relay->relayed ? "relayed" : "direct";
+    network["transport"] = relay && relay->relayed ? (relay->punched ? "punched" : "relayed") : "direct";
     if (!relay || relay->server.empty()) {
         network["relay"] = nullptr;
         return;
@@ -26,7 +26,11 @@ void AddTransportReport(nlohmann::json& network, const Engine::RelayStatus* rela
                         {"allocation", relay->allocation},
                         {"bytesToRelay", relay->bytesToRelay},
                         {"bytesFromRelay", relay->bytesFromRelay},
-                        {"dropped", relay->dropped}};
+                        {"dropped", relay->dropped},
+                        {"direct", {{"switchedAt", relay->switchedAt},
+                                    {"fellBackAt", relay->fellBackAt},
+                                    {"bytesDirectOut", relay->bytesDirectOut},
+                                    {"bytesDirectIn", relay->bytesDirectIn}}}};
 }
 
 }  // namespace Ruckmoor

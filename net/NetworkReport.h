@@ -26,9 +26,11 @@ struct MatchEntry {
 nlohmann::json NetworkReport(const std::string& mode, const std::optional<MatchEntry>& entry,
                              const nlohmann::json& details = nlohmann::json::object());
 
-/// Adds how the session travelled: "transport" ("relayed" through a relay, else "direct") and
-/// "relay" (null without one configured, else {"server", "relayedAddress", "allocation",
-/// "bytesToRelay", "bytesFromRelay", "dropped"}; bytes of UDP payload).
+/// Adds how the session travelled: "transport" ("relayed" through a relay, "punched" when the
+/// pair moved from it onto a direct path, else "direct") and "relay" (null without one
+/// configured, else {"server", "relayedAddress", "allocation", "bytesToRelay", "bytesFromRelay",
+/// "dropped", "direct": {"switchedAt", "fellBackAt" (s of real time), "bytesDirectOut",
+/// "bytesDirectIn"}}; bytes of UDP payload).
 void AddTransportReport(nlohmann::json& network, const Engine::RelayStatus* relay);
 
 }  // namespace Ruckmoor

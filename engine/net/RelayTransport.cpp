@@ -8,6 +8,7 @@
 #include "engine/core/Settings.h"
 #include "engine/io/NetworkInterfaces.h"
 #include "engine/net/turn/ChannelData.h"
+#include "engine/net/turn/DirectPath.h"
 #include "engine/net/turn/RelayPeerSockets.h"
 #include "engine/net/turn/TurnClient.h"
 
@@ -47,7 +48,8 @@ double WallSeconds() {
 RelayConfig RelayConfigFrom(const Settings& settings) {
     return RelayConfig{.server = settings.GetString("relay.server"),
                        .user = settings.GetString("relay.user"),
-                       .password = settings.GetString(kPasswordSetting)};
+                       .password = settings.GetString(kPasswordSetting),
+                       .direct = settings.GetBool("relay.direct", true)};
 }
 
 RelayTransport::RelayTransport(const Settings& settings)
@@ -107,6 +109,7 @@ bool RelayTransport::StartClient() {
 
 bool RelayTransport::BeginRelay() {
     usedRelay_ = false;
+    lastPunched_ = false;
     prepared_ = false;
     const auto server = ResolveRelay(relay_.server);
     if (!server) {
@@ -142,9 +145,22 @@ bool RelayTransport::BeginRelay() {
 // ---- the relay's events -------------------------------------------------------------------------
 
 void RelayTransport::Poll(double realTime, std::vector<TransportEvent>& out) {
+    lastRealTime_ = realTime;
     EnetTransport::Poll(realTime, out);
     if (!turn_) return;
-    turn_->Tick(RelayNow());
+    const double now = RelayNow();
+    turn_->Tick(now);
+    for (auto& [peer, path] : direct_) path->Tick(now);
+    // a client tells its host where else it may be reached once the relayed session is up, again
+    // now and then until the host has answered with its own
+    if (!isServer() && relay_.direct && clientConnected() && direct_.empty()) {
+        if (nextCandidates_ < 0) candidatesLeft_ = 5, nextCandidates_ = now;
+        if (candidatesLeft_ > 0 && now >= nextCandidates_) {
+            --candidatesLeft_;
+            nextCandidates_ = now + 1.0;
+            SendCandidates(hostPeer_, 0);
+        }
+    }
     if (allocatedPending_) {
         allocatedPending_ = false;
         OnAllocated();
@@ -185,6 +201,14 @@ void RelayTransport::OnAllocated() {
 
 void RelayTransport::OnRelayFailure(const std::string& text, std::vector<TransportEvent>& out) {
     ReportError(text);
+    // pairs on a direct path no longer need the relay: they play on, and lose each other only
+    // when that path stops answering too
+    bool punched = false;
+    for (const auto& [peer, path] : direct_) punched |= path->path().has_value();
+    if (punched) {
+        LogWarning("Relay transport: the relay is lost; the direct path carries on without it");
+        return;
+    }
     if (isServer()) {
         relayActive_ = false;  // from here on the host takes direct datagrams as without a relay
         usedRelay_ = false;
@@ -201,8 +225,10 @@ void RelayTransport::OnRelayFailure(const std::string& text, std::vector<Transpo
 
 bool RelayTransport::OnDatagram(ENetHost* host) {
     if (!relayActive_ || !turn_) return false;
-    if (FromEnet(host->receivedAddress) != server_) {
-        turn_->CountForeignSource();
+    if (const Turn::StunEndpoint from = FromEnet(host->receivedAddress); from != server_) {
+        if (TakeDirect(host, from)) return false;
+        if (!Turn::LooksLikeProbe(std::span<const uint8_t>(host->receivedData, host->receivedDataLength)))
+            turn_->CountForeignSource();
         return true;
     }
     bytesFromRelay_ += host->receivedDataLength;
@@ -214,6 +240,7 @@ bool RelayTransport::OnDatagram(ENetHost* host) {
                        "Relay transport: dropped data from " + data->peer.ToString() + ", which is not the host", RelayNow());
         return true;
     }
+    if (Turn::LooksLikeCandidates(data->data)) return TakeCandidates(data->peer, data->data);
     const auto local = peers_->LocalFor(data->peer);
     if (!local) {
         dropLog_.Write(Log::Current(), LogLevel::Warning,
@@ -242,11 +269,96 @@ void RelayTransport::SendToRelay(std::span<const uint8_t> datagram) {
 void RelayTransport::DrainPeers() {
     if (!peers_ || !turn_) return;
     foreignDrops_ += peers_->Drain([this](const Turn::StunEndpoint& peer, std::span<const uint8_t> datagram) {
+        if (auto it = direct_.find(peer); it != direct_.end() && it->second->path()) {
+            SendDirect(*it->second->path(), datagram);
+            bytesDirectOut_ += datagram.size();
+            return;
+        }
         if (turn_->state() != Turn::TurnClient::State::Allocated) return;
         wrappedBytes_ += datagram.size();
         ++wrappedDatagrams_;
         turn_->SendTo(peer, datagram);
     });
+}
+
+// ---- the direct path ----------------------------------------------------------------------------------
+
+void RelayTransport::SendDirect(const Turn::StunEndpoint& to, std::span<const uint8_t> datagram) {
+    ENetHost* host = enetHost();
+    if (!host) return;
+    const ENetAddress address = ToEnet(to);
+    ENetBuffer buffer{.data = const_cast<uint8_t*>(datagram.data()), .dataLength = datagram.size()};
+    enet_socket_send(host->socket, &address, &buffer, 1);
+}
+
+void RelayTransport::SendCandidates(const Turn::StunEndpoint& peer, uint64_t sessionId) {
+    ENetAddress own{};
+    if (!enetHost() || enet_socket_get_address(enetHost()->socket, &own) != 0) return;
+    Turn::CandidateMessage m{.sessionId = sessionId};
+    // where the relay saw this socket (a cone router maps it the same for the peer), then the
+    // local addresses (a peer behind the same router)
+    if (turn_->mappedAddress().port != 0) m.candidates.push_back(turn_->mappedAddress());
+    for (const InterfaceAddress& a : ListInterfaceAddresses()) {
+        if (!a.up || a.loopback || a.family != AddressFamily::IPv4 || m.candidates.size() >= Turn::kMaxCandidates) continue;
+        if (const auto e = Turn::ParseEndpoint(a.address, own.port); e && *e != m.candidates.front()) m.candidates.push_back(*e);
+    }
+    turn_->SendTo(peer, Turn::WriteCandidates(m));
+}
+
+bool RelayTransport::TakeCandidates(const Turn::StunEndpoint& peer, std::span<const uint8_t> data) {
+    const auto m = Turn::ParseCandidates(data);
+    if (!m || !relay_.direct) {
+        if (!m) dropLog_.Write(Log::Current(), LogLevel::Warning, "Relay transport: malformed candidates from " + peer.ToString(), RelayNow());
+        return true;
+    }
+    if (isServer()) {
+        // the host names the pair's session; a repeated message gets the same answer
+        auto it = direct_.find(peer);
+        uint64_t session = it != direct_.end() ? it->second->sessionId() : 0;
+        std::random_device random;
+        while (session == 0) session = (uint64_t(random()) << 32) | random();
+        Turn::DirectPath& path = it != direct_.end() ? *it->second : AddDirectPath(peer, session);
+        SendCandidates(peer, session);
+        path.SetRemoteCandidates(m->candidates, RelayNow());
+    } else if (peer == hostPeer_ && m->sessionId != 0 && direct_.empty()) {
+        AddDirectPath(peer, m->sessionId).SetRemoteCandidates(m->candidates, RelayNow());
+    }
+    return true;
+}
+
+Turn::DirectPath& RelayTransport::AddDirectPath(const Turn::StunEndpoint& peer, uint64_t sessionId) {
+    auto path = std::make_unique<Turn::DirectPath>(Turn::DirectPathConfig{}, sessionId,
+                                                   [this](const Turn::StunEndpoint& to, std::span<const uint8_t> d) { SendDirect(to, d); });
+    path->onSwitched = [this, peer](const Turn::StunEndpoint& at) {
+        switchedAt_.push_back(lastRealTime_);
+        LogInfo("Relay transport: " + peer.ToString() + " is reached directly at " + at.ToString());
+    };
+    path->onFellBack = [this, peer] {
+        fellBackAt_.push_back(lastRealTime_);
+        LogInfo("Relay transport: the direct path to " + peer.ToString() + " stopped answering; back on the relay");
+    };
+    return *(direct_[peer] = std::move(path));
+}
+
+/// A datagram from a peer's own address: a probe of a pair, or ENet's from an address that passed
+/// the probe exchange; anything else is no one's.
+bool RelayTransport::TakeDirect(ENetHost* host, const Turn::StunEndpoint& from) {
+    const std::span<const uint8_t> data(host->receivedData, host->receivedDataLength);
+    if (Turn::LooksLikeProbe(data)) {
+        if (const auto probe = Turn::ParseProbe(data))
+            for (auto& [peer, path] : direct_)
+                if (path->sessionId() == probe->sessionId) path->HandleProbe(*probe, from, RelayNow());
+        return false;
+    }
+    for (auto& [peer, path] : direct_) {
+        if (!path->Proven(from)) continue;
+        const auto local = peers_->LocalFor(peer);
+        if (!local) return false;
+        bytesDirectIn_ += data.size();
+        host->receivedAddress = ToEnet(*local);
+        return true;
+    }
+    return false;
 }
 
 void RelayTransport::Flush() {
@@ -272,6 +384,10 @@ void RelayTransport::EndRelay() {
     turn_.reset();
     peers_.reset();
     relayActive_ = false;
+    lastPunched_ = false;
+    for (const auto& [peer, path] : direct_) lastPunched_ |= path->path().has_value();
+    direct_.clear();
+    nextCandidates_ = -1;
     allocatedPending_ = permittedPending_ = channelBoundPending_ = false;
     failurePending_.clear();
 }
@@ -297,6 +413,15 @@ RelayStatus RelayTransport::relayStatus() const {
     st.bytesToRelay = wireBytesSent_;
     st.bytesFromRelay = bytesFromRelay_;
     st.dropped = droppedBefore_ + (turn_ ? turn_->drops().Total() : 0) + foreignDrops_;
+    st.punched = lastPunched_;
+    if (!direct_.empty()) {
+        st.punched = false;
+        for (const auto& [peer, path] : direct_) st.punched |= path->path().has_value();
+    }
+    st.switchedAt = switchedAt_;
+    st.fellBackAt = fellBackAt_;
+    st.bytesDirectOut = bytesDirectOut_;
+    st.bytesDirectIn = bytesDirectIn_;
     return st;
 }
 

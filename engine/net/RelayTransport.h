@@ -8,12 +8,16 @@
 // ENet by a loopback address of its own (see turn/RelayPeerSockets.h). A host allocates a relayed
 // address, permits the relay's own address (every player allocates on the same relay) and only
 // then reports the relayed address as the one to announce. A client allocates, binds a channel to
-// the host's relayed address and connects ENet through it. Without a relay, and always in LAN and
-// offline play, ENet talks to its peers directly as before.
+// the host's relayed address and connects ENet through it. Once connected, a pair whose routers
+// allow it moves onto a direct path under the same ENet peers ("relay.direct", turn/DirectPath.h)
+// and falls back to the relay when that path stops answering. Without a relay, and always in LAN
+// and offline play, ENet talks to its peers directly as before.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/core/Event.h"
 #include "engine/core/LogThrottle.h"
@@ -25,17 +29,20 @@ namespace Engine {
 namespace Turn {
 class TurnClient;
 class RelayPeerSockets;
+class DirectPath;
 }  // namespace Turn
 
 class Settings;
 
 /// Where the relay is and how to log in: settings "relay.server" (host or host:port, 3478 by
 /// default; empty: no relay), "relay.user" and "relay.password" (TURN long-term credentials; the
-/// password is a secret, never logged).
+/// password is a secret, never logged), and "relay.direct" (true by default: a relayed pair moves
+/// onto a direct path when their routers let it, see turn/DirectPath.h).
 struct RelayConfig {
     std::string server;
     std::string user;
     std::string password;
+    bool direct = true;
     bool configured() const { return !server.empty(); }
 };
 RelayConfig RelayConfigFrom(const Settings& settings);
@@ -49,6 +56,11 @@ struct RelayStatus {
     uint64_t bytesToRelay = 0;    ///< [Units: bytes of UDP payload] everything sent to the relay
     uint64_t bytesFromRelay = 0;  ///< [Units: bytes of UDP payload] everything taken from it
     uint64_t dropped = 0;         ///< datagrams refused (malformed, forged, unknown, foreign)
+    bool punched = false;         ///< a peer is reached on a direct path right now
+    std::vector<double> switchedAt;  ///< [Units: s of real time] each move onto a direct path
+    std::vector<double> fellBackAt;  ///< [Units: s of real time] each fall-back to the relay
+    uint64_t bytesDirectOut = 0;  ///< [Units: bytes of UDP payload] ENet's datagrams sent direct
+    uint64_t bytesDirectIn = 0;   ///< [Units: bytes of UDP payload] ENet's datagrams taken direct
 };
 
 class RelayTransport : public EnetTransport {
@@ -105,6 +117,12 @@ private:
     void OnRelayFailure(const std::string& text, std::vector<TransportEvent>& out);
     void SendToRelay(std::span<const uint8_t> datagram);
     void DrainPeers();
+    // the direct path under a relayed pair
+    void SendCandidates(const Turn::StunEndpoint& peer, uint64_t sessionId);
+    bool TakeCandidates(const Turn::StunEndpoint& peer, std::span<const uint8_t> data);
+    bool TakeDirect(_ENetHost* host, const Turn::StunEndpoint& from);
+    Turn::DirectPath& AddDirectPath(const Turn::StunEndpoint& peer, uint64_t sessionId);
+    void SendDirect(const Turn::StunEndpoint& to, std::span<const uint8_t> datagram);
     void ReportError(const std::string& text);
     double RelayNow() const;
 
@@ -132,6 +150,13 @@ private:
     std::string lastAllocation_ = "none";
     std::string lastRelayed_;
     LogThrottle dropLog_{5, 10.0};
+    std::unordered_map<Turn::StunEndpoint, std::unique_ptr<Turn::DirectPath>, Turn::StunEndpointHash> direct_;
+    double lastRealTime_ = 0;
+    double nextCandidates_ = -1;   ///< client: when to tell the host its candidates again
+    int candidatesLeft_ = 0;
+    std::vector<double> switchedAt_, fellBackAt_;
+    uint64_t bytesDirectOut_ = 0, bytesDirectIn_ = 0;
+    bool lastPunched_ = false;     ///< the session that ended was on a direct path
 };
 
 }  // namespace Engine

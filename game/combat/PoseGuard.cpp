@@ -24,8 +24,11 @@ Engine::Bounds Spanning(Engine::Vec3 lo, Engine::Vec3 hi) { return Engine::Bound
 void PoseGuard::Awake() {
     scale_ = transform().localScale();
     budget_ = PlayerRules::poseBurst;
+    lastFrameRealTime_ = device().time.realtimeSinceStartup;
     if (auto* sync = gameObject().GetComponent<Engine::NetworkTransform>()) sync->ownerPoseCheck = this;
 }
+
+void PoseGuard::Update() { lastFrameRealTime_ = device().time.realtimeSinceStartup; }
 
 void PoseGuard::OnDestroy() {
     if (auto* sync = gameObject().GetComponent<Engine::NetworkTransform>(); sync && sync->ownerPoseCheck == this)
@@ -65,8 +68,11 @@ float PoseGuard::Budget(const Player& player) {
     const double elapsed = std::max(static_cast<double>(gameTime - lastGameTime_), realTime - lastRealTime_);
     lastGameTime_ = gameTime;
     lastRealTime_ = realTime;
-    const double refill = std::max(elapsed, 0.0) * player.moveSpeed * PlayerRules::poseSpeedTolerance;
-    budget_ = static_cast<float>(std::min<double>(PlayerRules::poseBurst, budget_ + refill));
+    const double rate = player.moveSpeed * PlayerRules::poseSpeedTolerance;
+    // the states an owner sent while this device stalled arrive in one frame: the allowance
+    // grows by what the soldier could walk in that stall
+    const double stall = std::max(0.0, realTime - lastFrameRealTime_);
+    budget_ = static_cast<float>(std::min(PlayerRules::poseBurst + rate * stall, budget_ + rate * std::max(elapsed, 0.0)));
     return budget_;
 }
 

@@ -22,6 +22,7 @@ public:
     static constexpr const char* kCheckSetting = "game.ownerPoseChecks";
 
     void Awake() override;
+    void Update() override;
     void OnDestroy() override;
     std::string Refusal(const Engine::OwnerPose& accepted, const Engine::OwnerPose& next) override;
     /// The server brought the character back: its owner places it in the spawn area next.
@@ -41,6 +42,7 @@ private:
     float lastGameTime_ = 0;
     double lastRealTime_ = 0;
     double spawnJumpUntil_ = -1e9;
+    double lastFrameRealTime_ = 0;  ///< [Units: s of real time] this device's previous frame
 };
 
 }  // namespace Ruckmoor

@@ -71,7 +71,11 @@ struct NatProcesses : ::testing::Test {
     }
     /// The relay's settings every player shares, with `password` as its credential.
     static nlohmann::json RelaySettings(const std::string& password = kRelayPassword) {
-        return {{"relay.server", SimulatedInternet::kRelayAddress}, {"relay.user", kRelayUser}, {"relay.password", password}};
+        // the relay path itself: a pair of cone routers would otherwise move onto a direct path
+        return {{"relay.server", SimulatedInternet::kRelayAddress},
+                {"relay.user", kRelayUser},
+                {"relay.password", password},
+                {"relay.direct", false}};
     }
     /// Settings every player shares: the services on the wan, the public address from the lookup
     /// (as a host that knows it sits behind NAT would set it), a short connect time-out.

@@ -53,11 +53,12 @@ struct OnlineProcesses : ::testing::Test {
         config.update(extra);
         std::ofstream(dir + "config.json") << config.dump();
     }
-    ChildProcess Game(const std::string& who, int seconds) {
-        return ChildProcess({RUCKMOOR_BINARY, "--headless", "--play", "online", "--port", "0", "--seconds",
-                             std::to_string(seconds), "--name", who, "--prefs", dir + who + "-prefs.json", "--config",
-                             dir + "config.json", "--log-level", "info", "--report", dir + who + ".json"},
-                            Log(who));
+    ChildProcess Game(const std::string& who, int seconds, const std::vector<std::string>& extra = {}) {
+        std::vector<std::string> args = {RUCKMOOR_BINARY, "--headless", "--play", "online", "--port", "0", "--seconds",
+                                         std::to_string(seconds), "--name", who, "--prefs", dir + who + "-prefs.json", "--config",
+                                         dir + "config.json", "--log-level", "info", "--report", dir + who + ".json"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return ChildProcess(args, Log(who));
     }
     nlohmann::json Report(const std::string& who) {
         std::ifstream in(dir + who + ".json");
@@ -77,6 +78,8 @@ struct OnlineProcesses : ::testing::Test {
         }
         return false;
     }
+
+    void PlayThroughARelay(bool direct);
 
     std::string dir;
 };
@@ -119,7 +122,8 @@ TEST_F(OnlineProcesses, BJoinsTheMatchAHostsAndTheListCountsTwoUntilAQuits) {
     }
 }
 
-TEST_F(OnlineProcesses, ThroughARelayBJoinsAtTheRelayedAddressAndBothReportIt) {
+// A hosts and B joins through a relay on loopback; with `direct` the pair moves onto a direct path.
+void OnlineProcesses::PlayThroughARelay(bool direct) {
     Engine::Testing::LocalRelay relay;
     if (!relay.ok()) GTEST_SKIP() << relay.error();
     uint16_t matchmakerPort = 0, registryPort = 0;
@@ -130,11 +134,13 @@ TEST_F(OnlineProcesses, ThroughARelayBJoinsAtTheRelayedAddressAndBothReportIt) {
     WriteConfig(matchmakerPort, registryPort,
                 {{"relay.server", relay.server()},
                  {"relay.user", Engine::Testing::LocalRelay::kUser},
-                 {"relay.password", Engine::Testing::LocalRelay::kPassword}});
+                 {"relay.password", Engine::Testing::LocalRelay::kPassword},
+                 {"relay.direct", direct}});
 
-    ChildProcess a = Game("A", 12);
+    // steered by the autopilot, so that the match carries state both ways
+    ChildProcess a = Game("A", 12, {"--autopilot"});
     ASSERT_TRUE(WaitFor([&] { return !MatchList(matchmakerPort).empty(); }, 10s)) << ReadFile(Log("A"));
-    ChildProcess b = Game("B", 60);
+    ChildProcess b = Game("B", 60, {"--autopilot"});
     ASSERT_TRUE(WaitFor([&] { return HasEntry(MatchList(matchmakerPort), "1,PlayerCount,2"); }, 15s))
         << MatchList(matchmakerPort) << "\n" << ReadFile(Log("B"));
     ASSERT_EQ(a.Wait(30s), 0) << ReadFile(Log("A"));
@@ -148,20 +154,30 @@ TEST_F(OnlineProcesses, ThroughARelayBJoinsAtTheRelayedAddressAndBothReportIt) {
     EXPECT_EQ(reportB["network"]["port"], port);
     EXPECT_EQ(reportA["network"]["relay"]["relayedAddress"], "127.0.0.1:" + std::to_string(port));
     for (const auto* r : {&reportA, &reportB}) {
-        EXPECT_EQ((*r)["network"]["transport"], "relayed") << r->dump();
+        EXPECT_EQ((*r)["network"]["transport"], direct ? "punched" : "relayed") << r->dump();
         EXPECT_EQ((*r)["network"]["relay"]["server"], relay.server());
         // a report written at the end of the run sees the allocation still held, or already given back
         const std::string allocation = (*r)["network"]["relay"]["allocation"];
         EXPECT_TRUE(allocation == "allocated" || allocation == "released") << allocation;
         // two idle players (the bots hide for them): little, but all of it through the relay
-        EXPECT_GT((*r)["network"]["relay"]["bytesToRelay"].get<int>(), 1000);
-        EXPECT_GT((*r)["network"]["relay"]["bytesFromRelay"].get<int>(), 1000);
+        const nlohmann::json& paths = (*r)["network"]["relay"]["direct"];
+        if (direct) {
+            EXPECT_EQ(paths["switchedAt"].size(), 1u) << r->dump();
+            EXPECT_GT(paths["bytesDirectOut"].get<int>(), (*r)["network"]["relay"]["bytesToRelay"].get<int>());
+        } else {
+            EXPECT_GT((*r)["network"]["relay"]["bytesToRelay"].get<int>(), 1000);
+            EXPECT_GT((*r)["network"]["relay"]["bytesFromRelay"].get<int>(), 1000);
+            EXPECT_EQ(paths["bytesDirectOut"], 0);
+        }
         EXPECT_EQ((*r)["network"]["relay"]["dropped"], 0);
     }
     // the password stays a secret
     for (const char* who : {"A", "B"})
         EXPECT_EQ(ReadFile(Log(who)).find(Engine::Testing::LocalRelay::kPassword), std::string::npos) << who;
 }
+
+TEST_F(OnlineProcesses, ThroughARelayBJoinsAtTheRelayedAddressAndBothReportIt) { PlayThroughARelay(false); }
+TEST_F(OnlineProcesses, ARelayedPairMovesOntoTheDirectPathWhenItCan) { PlayThroughARelay(true); }
 
 TEST_F(OnlineProcesses, WithTheMatchmakerStoppedBReachesAThroughTheBackupRegistry) {
     const uint16_t matchmakerPort = StoppedService("matchmaker");

@@ -1,5 +1,6 @@
 // How a session travelled, as the report shows it: direct without a relay, relayed through one,
-// and direct again when a configured relay could not be used.
+// punched when the pair moved from the relay onto a direct path, and direct again when a
+// configured relay could not be used.
 #include <gtest/gtest.h>
 
 #include "engine/net/RelayTransport.h"
@@ -11,6 +12,11 @@ TEST(TransportReport, DirectRelayedOrFallenBack) {
     const Engine::RelayStatus relayed{.relayed = true, .server = "10.90.0.2:3478", .relayedAddress = "10.90.0.2:49160",
                                       .allocation = "released", .bytesToRelay = 5000, .bytesFromRelay = 7000, .dropped = 2};
     const Engine::RelayStatus refused{.relayed = false, .server = "10.90.0.2:3478", .allocation = "failed"};
+    const Engine::RelayStatus punched{.relayed = true, .server = "10.90.0.2:3478", .relayedAddress = "10.90.0.2:49160",
+                                      .allocation = "allocated", .bytesToRelay = 900, .bytesFromRelay = 800,
+                                      .punched = true, .switchedAt = {12.5}, .bytesDirectOut = 40000, .bytesDirectIn = 30000};
+    const nlohmann::json noDirect = {{"switchedAt", nlohmann::json::array()}, {"fellBackAt", nlohmann::json::array()},
+                                     {"bytesDirectOut", 0}, {"bytesDirectIn", 0}};
     const Engine::RelayStatus none{};
     struct Case {
         const char* name;
@@ -22,10 +28,15 @@ TEST(TransportReport, DirectRelayedOrFallenBack) {
         {"no relay configured", &none, "direct", nullptr},
         {"through the relay", &relayed, "relayed",
          {{"server", "10.90.0.2:3478"}, {"relayedAddress", "10.90.0.2:49160"}, {"allocation", "released"},
-          {"bytesToRelay", 5000}, {"bytesFromRelay", 7000}, {"dropped", 2}}},
+          {"bytesToRelay", 5000}, {"bytesFromRelay", 7000}, {"dropped", 2}, {"direct", noDirect}}},
+        {"moved onto a direct path", &punched, "punched",
+         {{"server", "10.90.0.2:3478"}, {"relayedAddress", "10.90.0.2:49160"}, {"allocation", "allocated"},
+          {"bytesToRelay", 900}, {"bytesFromRelay", 800}, {"dropped", 0},
+          {"direct", {{"switchedAt", {12.5}}, {"fellBackAt", nlohmann::json::array()}, {"bytesDirectOut", 40000},
+                      {"bytesDirectIn", 30000}}}}},
         {"relay refused", &refused, "direct",
          {{"server", "10.90.0.2:3478"}, {"relayedAddress", nullptr}, {"allocation", "failed"},
-          {"bytesToRelay", 0}, {"bytesFromRelay", 0}, {"dropped", 0}}},
+          {"bytesToRelay", 0}, {"bytesFromRelay", 0}, {"dropped", 0}, {"direct", noDirect}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

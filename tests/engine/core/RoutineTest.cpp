@@ -43,6 +43,20 @@ struct Recorder : Component {
     }
 };
 
+// Stops another routine waiting in the same pass, then starts one (which reaps what has ended).
+struct Stopper : Component {
+    RoutineHandle victim;
+    bool atEndOfFrame = false;
+    bool stopped = false;
+    Routine StopAndStart(Recorder& rec) {
+        if (atEndOfFrame) co_await EndOfFrame{};
+        else co_await NextFrame{};
+        StopRoutine(victim);
+        stopped = true;
+        rec.StartRoutine(rec.CountFrames(1));
+    }
+};
+
 struct RoutineFixture : ::testing::Test {
     Device device{DeviceConfig{.stderrLevel = std::nullopt}};
     Device::Scope scope{device};
@@ -89,6 +103,25 @@ TEST_F(RoutineFixture, DeactivationAndStopEndRoutines) {
     Frames(3);
     EXPECT_EQ(rec.events.size(), before);
     EXPECT_EQ(device.routines.RunningCount(), 0u);
+}
+
+TEST_F(RoutineFixture, ARoutineStoppedByAnEarlierOneOfTheSamePassIsSkippedNotFreedUnderIt) {
+    for (const bool atEndOfFrame : {false, true}) {
+        SCOPED_TRACE(atEndOfFrame ? "end of frame" : "next frame");
+        auto& stopper = device.CreateObject("s").AddComponent<Stopper>();
+        stopper.atEndOfFrame = atEndOfFrame;
+        Recorder& victim = device.CreateObject("v").AddComponent<Recorder>();
+        stopper.StartRoutine(stopper.StopAndStart(rec));  // waits ahead of the victim
+        stopper.victim = victim.StartRoutine(atEndOfFrame ? victim.EndFrame() : victim.CountFrames(5));
+        const auto victimEvents = victim.events.size();
+        Frames(2);
+        EXPECT_TRUE(stopper.stopped);
+        EXPECT_FALSE(stopper.victim.IsRunning());
+        EXPECT_EQ(victim.events.size(), victimEvents) << "the stopped routine never ran again";
+        Frames(2);
+        EXPECT_EQ(device.routines.RunningCount(), 0u);
+        rec.events.clear();
+    }
 }
 
 TEST_F(RoutineFixture, EndOfFrameResumesInTheSameFrame) {

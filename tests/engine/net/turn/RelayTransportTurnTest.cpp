@@ -17,16 +17,17 @@ namespace {
 struct RelayWorld {
     LocalRelay relay;
     std::string password = LocalRelay::kPassword;
-    std::unique_ptr<NetTestWorld> world;
+    bool direct = false;  // the relay path itself, unless a test moves the pair onto a direct one
     std::vector<std::pair<std::string, uint16_t>> prepared;
     std::vector<std::string> hostErrors, clientErrors;
     std::vector<ClientId> clientDisconnects;
+    std::unique_ptr<NetTestWorld> world;  // last: its sessions end first, while the hooks' vectors still live
 
     RelayWorld() {
         world = std::make_unique<NetTestWorld>(1, nullptr, [this](EnetTransportConfig c) {
             c.connectTimeout = 30;  // the relay answers in wall time, the frames run faster
             auto t = std::make_unique<RelayTransport>(
-                std::move(c), "127.0.0.1", RelayConfig{.server = relay.server(), .user = LocalRelay::kUser, .password = password});
+                std::move(c), "127.0.0.1", RelayConfig{.server = relay.server(), .user = LocalRelay::kUser, .password = password, .direct = direct});
             t->AllowRelay(true);
             return t;
         });
@@ -145,6 +146,40 @@ TEST(RelayTransportTurn, ARelayThatGoesAwayIsALostHostForTheClient) {
     ASSERT_TRUE(w.StepUntil([&] { return !w.clientDisconnects.empty(); }, 40));
     EXPECT_EQ(w.clientDisconnects, (std::vector<ClientId>{0}));
     EXPECT_FALSE(w.world->clientNet(0).IsListening());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RelayTransportTurn, ARelayedPairMovesOntoADirectPathUnderTheSameSession) {
+    RelayWorld w;
+    REQUIRE_RELAY(w);
+    w.direct = true;
+    w.StartHost();
+    ASSERT_TRUE(w.StepUntil([&] { return !w.prepared.empty(); }));
+    w.StartClient(w.prepared[0].first, w.prepared[0].second);
+    ASSERT_TRUE(w.StepUntil([&] { return w.world->clientNet(0).IsConnectedClient(); }));
+    const auto joined = std::chrono::steady_clock::now();
+    RelayTransport& host = w.Transport(w.world->host());
+    RelayTransport& client = w.Transport(w.world->client(0));
+    // on loopback the address the relay saw is one the other side reaches directly
+    ASSERT_TRUE(w.StepUntil([&] { return host.relayStatus().punched && client.relayStatus().punched; }, 5));
+    EXPECT_LT(std::chrono::steady_clock::now() - joined, std::chrono::seconds(3));
+
+    const RelayStatus hostBefore = host.relayStatus(), clientBefore = client.relayStatus();
+    w.StepUntil([] { return false; }, 1.0);  // a second of play on the direct path
+    const RelayStatus hostAfter = host.relayStatus(), clientAfter = client.relayStatus();
+    EXPECT_EQ(w.world->hostNet().ConnectedClientIds().size(), 2u) << "ENet's session carried on";
+    for (const auto& [before, after] : {std::pair{&hostBefore, &hostAfter}, std::pair{&clientBefore, &clientAfter}}) {
+        const uint64_t direct = after->bytesDirectOut - before->bytesDirectOut;
+        const uint64_t relayed = after->bytesToRelay - before->bytesToRelay;
+        EXPECT_GT(direct, 0u);
+        EXPECT_LT(relayed, direct / 10 + 200) << "little beyond the relay's own upkeep goes through it";
+        EXPECT_EQ(after->switchedAt.size(), 1u);
+        EXPECT_TRUE(after->fellBackAt.empty());
+    }
+    EXPECT_EQ(host.relayStatus().dropped + client.relayStatus().dropped, 0u);
 }
 
 }  // namespace
