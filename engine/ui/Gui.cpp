@@ -42,7 +42,7 @@ void Gui::Shape(const std::vector<Vec2>& points, glm::vec4 color) {
         corners.emplace_back(p.x, p.y);
     }
     calls_.push_back({GuiDrawCall::Kind::Shape, Rect{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y}, {}});
-    list_.AddConvexPolyFilled(corners.data(), static_cast<int>(corners.size()), ToColor(color));
+    if (list_) list_->AddConvexPolyFilled(corners.data(), static_cast<int>(corners.size()), ToColor(color));
 }
 
 Vec2 Gui::CalcSize(const std::string& text, const GuiStyle& style) const {
