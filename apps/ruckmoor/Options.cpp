@@ -90,9 +90,11 @@ void AddMatchFlags(CLI::App& app, Options& o) {
 void AddWindowFlags(CLI::App& app, Options& o) {
     app.add_option("--screenshot", o.screenshot, "Write the last frame of a windowed run as PNG (with --frames or --seconds)");
     app.add_option("--screenshot-when", o.screenshotWhen,
-                   "Write --screenshot once the HUD has shown this screen for half a second: death, game-over or "
-                   "game-over-menu")
-        ->check(CLI::IsMember({"death", "game-over", "game-over-menu"}));
+                   "Write --screenshot once the HUD has shown this screen for half a second: death, game-over, "
+                   "game-over-menu or notice (a notice over the match)")
+        ->check(CLI::IsMember({"death", "game-over", "game-over-menu", "notice"}));
+    app.add_flag("--exit-after-screenshot", o.exitAfterScreenshot,
+                 "With --screenshot-when: end the run as soon as that screenshot is written");
     app.add_option("--game-over-action", o.gameOverAction,
                    "Press a button of the game-over menu whenever it shows: play-again or main-menu")
         ->check(CLI::IsMember({"play-again", "main-menu"}));

@@ -25,6 +25,7 @@ struct Options {
     bool gles = false;
     bool debugOverlay = false;
     std::string screenshot, screenshotWhen, gameOverAction;
+    bool exitAfterScreenshot = false;  ///< with screenshotWhen: end the run once it is written
     std::string inputScript;
     // the match
     std::string play;        ///< "offline", "online" or "lan"

@@ -47,6 +47,9 @@ constexpr const char* kShadowMapSetting = "render.shadowMapSize";
 // matchmaking connection, the backup host) [Units: s of real time].
 constexpr float kOnlineSettleLimit = 5.0f;
 
+// Longest wait at exit for the clients to take the host's goodbye [Units: s of real time].
+constexpr double kFarewellLimit = 1.0;
+
 
 // The host's overrides of the scene's match rules, as settings the match manager reads.
 void ApplyMatchRuleFlags(Engine::Settings& settings, const Ruckmoor::Options& options) {
@@ -134,13 +137,19 @@ void LoadSettings(Engine::Device& device, const Ruckmoor::Options& options, cons
 /// The HUD cues of the run, or the exit code when the screenshot flags do not fit together.
 std::optional<int> MakeHudCues(Engine::Device& device, const Ruckmoor::Options& options, Ruckmoor::HudCues& cues) {
     cues.screenshotWhen = Ruckmoor::ParseHudScreenName(options.screenshotWhen);
+    cues.screenshotOnNotice = options.screenshotWhen == "notice";
     cues.screenshot = options.screenshot;
     cues.gameOverAction = Ruckmoor::ParseGameOverChoice(options.gameOverAction);
-    if (cues.screenshotWhen && options.screenshot.empty()) {
+    cues.exitAfterScreenshot = options.exitAfterScreenshot;
+    if (options.exitAfterScreenshot && options.screenshotWhen.empty()) {
+        device.log.Error("--exit-after-screenshot needs --screenshot-when");
+        return 2;
+    }
+    if (!options.screenshotWhen.empty() && options.screenshot.empty()) {
         device.log.Error("--screenshot-when needs --screenshot FILE");
         return 2;
     }
-    const bool timed = options.frames != 0 || options.seconds != 0 || cues.screenshotWhen;
+    const bool timed = options.frames != 0 || options.seconds != 0 || !options.screenshotWhen.empty();
     if (!options.screenshot.empty() && (options.headless || !timed)) {
         device.log.Error("--screenshot needs a window and --frames N, --seconds S or --screenshot-when");
         return 2;
@@ -198,7 +207,7 @@ uint64_t RunFrames(Engine::Device& device, Ruckmoor::Options& options, Engine::P
         }
     };
     if (!presentation.windowed()) return Ruckmoor::RunHeadless(device, options.limits);
-    const bool lastFrameShot = !options.screenshot.empty() && !cues.screenshotWhen;
+    const bool lastFrameShot = !options.screenshot.empty() && options.screenshotWhen.empty();
     return Ruckmoor::RunWindowed(device, options.limits, presentation,
                                  lastFrameShot ? std::optional<std::filesystem::path>(options.screenshot) : std::nullopt);
 }
@@ -237,7 +246,10 @@ int main(int argc, char** argv) {
     device.log.Info("Stopped after " + std::to_string(ran) + " frames");
 
     const std::string began = Ruckmoor::SessionStartName(options);
-    if (!options.report.empty() && !Ruckmoor::WriteMatchReport(device, began, options.report)) return 1;
+    const bool reported = options.report.empty() || Ruckmoor::WriteMatchReport(device, began, options.report);
+    // a host that quits tells its players before the program ends
+    if (auto* net = device.FindService<Engine::NetworkManager>()) net->ShutdownBeforeExit(kFarewellLimit);
+    if (!reported) return 1;
     if (!cues.screenshotTaken()) {
         device.log.Error("--screenshot-when " + options.screenshotWhen + ": the HUD never showed that screen; no screenshot");
         return 1;
