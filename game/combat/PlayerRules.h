@@ -15,8 +15,11 @@ struct PlayerRules {
 
     static constexpr int lowestTurretRotation = 0;     ///< [Units: degrees] stick angle + camera yaw
     static constexpr int highestTurretRotation = 719;  ///< [Units: degrees]
-    static constexpr float muzzleTolerance = 2.5f;     ///< [Units: world units] owner's muzzle vs server's
-    static constexpr float fireSlack = 0.1f;           ///< [Units: s] tolerated early arrival of a shot
+    /// [Units: world units] owner's muzzle vs server's: a walking soldier's lead over the server's
+    /// view of it through a jittery, lossy link (a few hundred ms at 8 units a second)
+    static constexpr float muzzleTolerance = 4.0f;
+    static constexpr float fireSlack = 0.2f;           ///< [Units: s] tolerated early arrival of a shot (jitter)
+    static constexpr float fireCatchUp = 1.0f;         ///< [Units: s] a late shot (resent after a loss) delays no other
     static constexpr float walkStepLimit = 3.0f;       ///< [Units: world units] a longer step is a teleport
     static constexpr float refusalLogInterval = 1.0f;  ///< [Units: s] per client
 
