@@ -50,6 +50,8 @@ public:
     virtual void SetHideBots(bool hide) = 0;
     /// Set just before a client start through the relay, so that its failure leads to hosting.
     virtual void SetStartingClient(bool starting) = 0;
+    /// Tells the player, over the match that comes next, why it is not the one they asked for.
+    virtual void TellPlayer(const std::string& notice) = 0;
 };
 
 }  // namespace Ruckmoor

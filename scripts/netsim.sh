@@ -12,6 +12,7 @@
 #
 #   scripts/netsim.sh up PREFIX [--symmetric | --symmetric-a | --symmetric-b] [--delay MS[+JITTER]]
 #   scripts/netsim.sh down PREFIX
+#   scripts/netsim.sh cut PREFIX | heal PREFIX        (drop, or again pass, what the routers send each other)
 #   scripts/netsim.sh exec PREFIX HOST COMMAND...     (HOST: svc relay rta rtb pa pb pw)
 #
 # The routers are port-restricted cone NATs: masquerade out of the wan leg, and from the wan only
@@ -166,6 +167,22 @@ up() {
   echo "$program: up $prefix (router A $( ((symmetric_a)) && echo symmetric || echo cone), router B $( ((symmetric_b)) && echo symmetric || echo cone)${delay:+, $delay ms on each wan leg})"
 }
 
+# Silent loss between the two routers only, on the wan bridge's forward path: whatever else
+# they send (to the services, the relay, the wan player) still passes.
+cut() {
+  in_ns wan nft -f - <<EOF
+table bridge cut {
+  chain forward {
+    type filter hook forward priority filter; policy accept;
+    ip saddr $WAN_NET.11 ip daddr $WAN_NET.12 drop
+    ip saddr $WAN_NET.12 ip daddr $WAN_NET.11 drop
+  }
+}
+EOF
+}
+
+heal() { in_ns wan nft delete table bridge cut 2>/dev/null || true; }
+
 # Every namespace of this prefix, whether `up` made all of them or stopped half-way.
 our_namespaces() {
   ip netns list 2>/dev/null | awk '{print $1}' | while read -r name; do
@@ -194,7 +211,7 @@ down() {
 }
 
 main() {
-  [[ $# -ge 2 ]] || die "usage: $0 up|down|exec PREFIX ..."
+  [[ $# -ge 2 ]] || die "usage: $0 up|down|cut|heal|exec PREFIX ..."
   local command=$1
   prefix=$2
   shift 2
@@ -202,6 +219,8 @@ main() {
   case $command in
     up) up "$@" ;;
     down) down ;;
+    cut) cut ;;
+    heal) heal ;;
     exec)
       [[ $# -ge 2 ]] || die "exec needs a host and a command"
       local host=$1
@@ -209,7 +228,7 @@ main() {
       [[ " ${HOSTS[*]} " == *" $host "* ]] || die "unknown host '$host' (${HOSTS[*]})"
       in_ns "$host" "$@"
       ;;
-    *) die "unknown command '$command' (up, down, exec)" ;;
+    *) die "unknown command '$command' (up, down, cut, heal, exec)" ;;
   esac
 }
 

@@ -3,6 +3,8 @@
 #include "engine/app/Presentation.h"
 #include "engine/core/Device.h"
 #include "game/core/GameManager.h"
+#include "game/core/MatchNotices.h"
+#include "game/ui/HudOverlay.h"
 
 namespace Ruckmoor {
 
@@ -19,13 +21,26 @@ std::optional<GameOverChoice> ParseGameOverChoice(std::string_view name) {
     return std::nullopt;
 }
 
+bool HudCues::NoticeShown(Engine::Device& device) {
+    const MatchNotice* notice = MatchNotices::Of(device).latest();
+    const float age = notice ? device.time.time - notice->postedAt : -1;
+    return notice && age >= 0 && age < HudOverlay::kNoticeFor;
+}
+
 void HudCues::BeforeFrame(Engine::Device& device, Engine::Presentation& presentation) {
+    // the shot asked for before the last frame was written at that frame's end
+    if (exitAfterScreenshot && shot_ && !quitAsked_) {
+        quitAsked_ = true;
+        device.log.Info("The screenshot is written: stopping");
+        device.RequestQuit();
+        return;
+    }
     const GameManager* match = GameManager::GetInstance();
     UIGame* hud = match ? match->ui.Get() : nullptr;
     if (!hud) return;
     const HudScreen shown = hud->ShownScreen();
-    if (screenshotWhen && !shot_) {
-        if (shown != *screenshotWhen) {
+    if ((screenshotWhen || screenshotOnNotice) && !shot_) {
+        if (screenshotOnNotice ? !NoticeShown(device) : shown != *screenshotWhen) {
             shownSince_.reset();
         } else if (!shownSince_) {
             shownSince_ = device.time.time;

@@ -19,6 +19,7 @@
 #include "game/content/CollectibleTemplates.h"
 #include "game/combat/PlayerBot.h"
 #include "game/core/GameManager.h"
+#include "game/core/MatchNotices.h"
 #include "game/core/NetworkManagerCustom.h"
 #include "game/presentation/AudioManager.h"
 #include "game/presentation/Pool.h"
@@ -254,6 +255,9 @@ nlohmann::json BuildMatchReport(Engine::Device& device, const std::string& mode)
     const UIGame* hud = match ? match->ui.Get() : nullptr;
     report["hud"] = hud ? HudReport(*hud) : nlohmann::json(nullptr);
     report["menu"] = MenuReport(device);
+    nlohmann::json notices = nlohmann::json::array();
+    for (const MatchNotice& n : MatchNotices::Of(device).posted()) notices.push_back({{"text", n.text}, {"at", n.postedAt}});
+    report["notices"] = notices;
     report["audio"] = {{"musicTrack", AudioManager::MusicTrack()},
                        {"oneShotsPlayed", AudioManager::OneShotsPlayed()},
                        {"oneShotInstances", AudioManager::OneShotInstances()}};

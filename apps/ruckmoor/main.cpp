@@ -74,6 +74,9 @@ constexpr const char* kShadowMapSetting = "render.shadowMapSize";
 // matchmaking connection, the backup host) [Units: s of real time].
 constexpr float kOnlineSettleLimit = 5.0f;
 
+// Longest wait at exit for the clients to take the host's goodbye [Units: s of real time].
+constexpr double kFarewellLimit = 1.0;
+
 struct MatchOptions {
     std::string play;        ///< "offline", "online" or "lan"
     std::string join;        ///< HOST:PORT
@@ -181,6 +184,7 @@ int main(int argc, char** argv) {
     int width = 1280, height = 720;
     bool gles = false;
     bool debugOverlay = false;
+    bool exitAfterScreenshot = false;
 
     app.add_flag("--headless", headless, "Run without window, audio or input");
     app.add_option("--seconds", seconds, "Stop after this many seconds of game time")
@@ -232,9 +236,11 @@ int main(int argc, char** argv) {
     app.add_flag("--exit-on-game-over", match.exitOnGameOver, "Stop once the session has ended after a game over");
     app.add_option("--screenshot", screenshot, "Write the last frame of a windowed run as PNG (with --frames or --seconds)");
     app.add_option("--screenshot-when", screenshotWhen,
-                   "Write --screenshot once the HUD has shown this screen for half a second: death, game-over or "
-                   "game-over-menu")
-        ->check(CLI::IsMember({"death", "game-over", "game-over-menu"}));
+                   "Write --screenshot once the HUD has shown this screen for half a second: death, game-over, "
+                   "game-over-menu or notice (a notice over the match)")
+        ->check(CLI::IsMember({"death", "game-over", "game-over-menu", "notice"}));
+    app.add_flag("--exit-after-screenshot", exitAfterScreenshot,
+                 "With --screenshot-when: end the run as soon as that screenshot is written");
     app.add_option("--game-over-action", gameOverAction,
                    "Press a button of the game-over menu whenever it shows: play-again or main-menu")
         ->check(CLI::IsMember({"play-again", "main-menu"}));
@@ -264,13 +270,19 @@ int main(int argc, char** argv) {
 
     Ruckmoor::HudCues cues;
     cues.screenshotWhen = Ruckmoor::ParseHudScreenName(screenshotWhen);
+    cues.screenshotOnNotice = screenshotWhen == "notice";
     cues.screenshot = screenshot;
     cues.gameOverAction = Ruckmoor::ParseGameOverChoice(gameOverAction);
-    if (cues.screenshotWhen && screenshot.empty()) {
+    cues.exitAfterScreenshot = exitAfterScreenshot;
+    if (exitAfterScreenshot && screenshotWhen.empty()) {
+        device.log.Error("--exit-after-screenshot needs --screenshot-when");
+        return 2;
+    }
+    if (!screenshotWhen.empty() && screenshot.empty()) {
         device.log.Error("--screenshot-when needs --screenshot FILE");
         return 2;
     }
-    if (!screenshot.empty() && (headless || (frames == 0 && seconds == 0 && !cues.screenshotWhen))) {
+    if (!screenshot.empty() && (headless || (frames == 0 && seconds == 0 && screenshotWhen.empty()))) {
         device.log.Error("--screenshot needs a window and --frames N, --seconds S or --screenshot-when");
         return 2;
     }
@@ -325,7 +337,7 @@ int main(int argc, char** argv) {
     };
     const uint64_t ran = presentation.windowed()
                              ? Ruckmoor::RunWindowed(device, limits, presentation,
-                                                     screenshot.empty() || cues.screenshotWhen
+                                                     screenshot.empty() || !screenshotWhen.empty()
                                                          ? std::nullopt
                                                          : std::optional<std::filesystem::path>(screenshot))
                              : Ruckmoor::RunHeadless(device, limits);
@@ -337,7 +349,10 @@ int main(int argc, char** argv) {
                              : !began.empty()       ? "Offline"
                              : !match.join.empty()  ? "Join"
                                                     : "Menu";
-    if (!match.report.empty() && !Ruckmoor::WriteMatchReport(device, mode, match.report)) return 1;
+    const bool reported = match.report.empty() || Ruckmoor::WriteMatchReport(device, mode, match.report);
+    // a host that quits tells its players before the program ends
+    if (auto* net = device.FindService<Engine::NetworkManager>()) net->ShutdownBeforeExit(kFarewellLimit);
+    if (!reported) return 1;
     if (!cues.screenshotTaken()) {
         device.log.Error("--screenshot-when " + screenshotWhen + ": the HUD never showed that screen; no screenshot");
         return 1;

@@ -7,21 +7,21 @@
 //                        relayed_us and direct_us (medians), relayed_p90_us and direct_p90_us,
 //                        ratio = relayed_us / direct_us; added_bytes = what a relayed datagram
 //                        carries beyond the game's bytes, as it arrived (ChannelData: 4)
-//   BM_RelayedMatch      a 10-soldier online match through the relay: the host behind router A, nine
-//                        clients behind router B (all --autopilot, paced to real time), measured
-//                        on router B's wan leg over 20 s once all ten play: down_Bps and up_Bps
-//                        per client to and from the relay, IPv4/UDP and ChannelData headers
-//                        included (goals: <= 6000 and <= 1500), datagrams_per_s each way, and
-//                        header_Bps, the part of the download that is the relay's 4-byte header
+//   BM_RelayedMatch/relayed  a 10-soldier online match, nine clients behind router B (all
+//                        --autopilot, paced to real time): through the relay with the host behind
+//                        router A (1), or straight to a host on the wan without a relay (0);
+//                        measured on router B's wan leg over 20 s once all ten play: down_Bps
+//                        and up_Bps per client from and to the relay (or the host), IPv4/UDP and
+//                        ChannelData headers included (goals: <= 6000 and <= 1500),
+//                        datagrams_per_s each way, and header_Bps, the part of each direction
+//                        that is the relay's 4-byte header
 //   BM_ChannelDataWrap   the client side of one datagram of 100 bytes: wrapping it for the relay
 //                        (SendTo on a bound channel) and unwrapping what the relay delivers
 //                        (Receive), per datagram
 #include <benchmark/benchmark.h>
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -57,25 +57,6 @@ uint32_t Ipv4(const char* text) {
     return ntohl(a.s_addr);
 }
 
-/// A UDP socket that belongs to `host`'s namespace (a socket keeps the namespace it was made in).
-int SocketIn(const SimulatedInternet& net, Host host, uint16_t port) {
-    int fd = -1;
-    std::thread([&] {
-        const int ns = open(("/var/run/netns/" + net.Namespace(host)).c_str(), O_RDONLY | O_CLOEXEC);
-        if (ns < 0 || setns(ns, CLONE_NEWNET) != 0) return;
-        close(ns);
-        fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(port);
-        if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-            close(fd);
-            fd = -1;
-        }
-    }).join();
-    return fd;
-}
-
 sockaddr_in ToSockaddr(const StunEndpoint& e) {
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -100,7 +81,7 @@ std::optional<std::pair<std::vector<uint8_t>, StunEndpoint>> ReceiveOne(int fd, 
 /// A relay client on its own socket in one of the hosts.
 struct RelaySide {
     RelaySide(const SimulatedInternet& net, Host host)
-        : fd(SocketIn(net, host, 0)),
+        : fd(net.UdpSocketIn(host, 0)),
           client(Config(), [this](std::span<const uint8_t> d) {
               lastSent = d.size();
               if (sendToSocket) {
@@ -238,7 +219,7 @@ void BM_RelayRoundTrip(benchmark::State& state) {
         const std::vector<double> relayed = RelayedRoundTrips(nat, wan, count);
         const size_t added = nat.lastReceived - kPayload;
 
-        const int near = SocketIn(topology.net, Host::PlayerA, 0), echo = SocketIn(topology.net, Host::WanPlayer, kEchoPort);
+        const int near = topology.net.UdpSocketIn(Host::PlayerA, 0), echo = topology.net.UdpSocketIn(Host::WanPlayer, kEchoPort);
         const std::vector<double> direct = DirectRoundTrips(near, echo, count);
         close(near);
         close(echo);
@@ -255,16 +236,13 @@ void BM_RelayRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_RelayRoundTrip)->Arg(0)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Packets and bytes (whole IPv4 packets) router B forwards to and from the relay.
-constexpr const char* kMeter = R"(table inet meter {
-  counter up {}
-  counter down {}
-  chain forward {
-    type filter hook forward priority -10; policy accept;
-    iifname "lan0" ip daddr 10.90.0.3 counter name "up"
-    iifname "wan0" ip saddr 10.90.0.3 counter name "down"
-  }
-})";
+// Packets and bytes (whole IPv4 packets) router B forwards to and from `peer`.
+std::string MeterRules(const std::string& peer) {
+    return "table inet relaymeter {\n  counter to_relay {}\n  counter from_relay {}\n  chain forward {\n"
+           "    type filter hook forward priority -10; policy accept;\n"
+           "    iifname \"lan0\" ip daddr " + peer + " counter name \"to_relay\"\n"
+           "    iifname \"wan0\" ip saddr " + peer + " counter name \"from_relay\"\n  }\n}\n";
+}
 
 struct Meter {
     double upPackets = 0, upBytes = 0, downPackets = 0, downBytes = 0;
@@ -273,11 +251,11 @@ struct Meter {
 Meter ReadMeter(const SimulatedInternet& net, const std::string& dir) {
     Meter m;
     const std::string out = dir + "meter.txt";
-    net.RunInside(Host::RouterB, {"nft", "list", "table", "inet", "meter"}, out);
+    net.RunInside(Host::RouterB, {"nft", "list", "table", "inet", "relaymeter"}, out);
     const std::string text = Ruckmoor::Testing::ReadFile(out);
-    const std::regex counter(R"(counter (up|down) \{\s*packets (\d+) bytes (\d+))");
+    const std::regex counter(R"(counter (to_relay|from_relay) \{\s*packets (\d+) bytes (\d+))");
     for (std::sregex_iterator it(text.begin(), text.end(), counter), end; it != end; ++it) {
-        const bool up = (*it)[1] == "up";
+        const bool up = (*it)[1] == "to_relay";
         (up ? m.upPackets : m.downPackets) = std::stod((*it)[2]);
         (up ? m.upBytes : m.downBytes) = std::stod((*it)[3]);
     }
@@ -294,6 +272,7 @@ void BM_RelayedMatch(benchmark::State& state) {
     using Ruckmoor::Testing::ChildProcess;
     constexpr int kClients = 9;
     constexpr double kWindow = 20;
+    const bool relayed = state.range(0) != 0;
     for (auto _ : state) {
         Topology topology;
         if (!topology.error.empty()) return state.SkipWithError(topology.error.c_str());
@@ -306,10 +285,12 @@ void BM_RelayedMatch(benchmark::State& state) {
                                dir + "matchmaker.err", dir + "matchmaker.out");
         if (!Ruckmoor::Testing::WaitForText(dir + "matchmaker.out", "listening", std::chrono::seconds(20)))
             return state.SkipWithError("the matchmaker did not start");
-        std::ofstream(dir + "config.json") << R"({"matchmakerURL": ")" << services
-                                           << R"(", "matchmakerRetryWait": 1, "relay.server": ")" << SimulatedInternet::kRelayAddress
-                                           << R"(", "relay.user": "bench", "relay.password": "bench-password"})";
-        std::ofstream(dir + "meter.nft") << kMeter;
+        std::ofstream(dir + "config.json") << R"({"matchmakerURL": ")" << services << R"(", "matchmakerRetryWait": 1)"
+                                           << (relayed ? std::string(R"(, "relay.server": ")") + SimulatedInternet::kRelayAddress +
+                                                             R"(", "relay.user": "bench", "relay.password": "bench-password")"
+                                                       : std::string())
+                                           << "}";
+        std::ofstream(dir + "meter.nft") << MeterRules(relayed ? SimulatedInternet::kRelayAddress : SimulatedInternet::kWanPlayerAddress);
         if (!net.RunInside(Host::RouterB, {"nft", "-f", dir + "meter.nft"})) return state.SkipWithError("no meter on router B");
         auto game = [&](Host where, const std::string& who) {
             processes.emplace_back(net.Inside(where, {RUCKMOOR_BINARY, "--headless", "--speed", "1", "--play", "online",
@@ -318,9 +299,10 @@ void BM_RelayedMatch(benchmark::State& state) {
                                                       "--log-level", "info"}),
                                    dir + who + ".err");
         };
-        game(Host::PlayerA, "Host");
-        if (!Ruckmoor::Testing::WaitForText(dir + "Host.err", "Relay transport: hosting on relayed address", std::chrono::seconds(30)))
-            return state.SkipWithError("the host did not get a relayed address");
+        game(relayed ? Host::PlayerA : Host::WanPlayer, "Host");
+        if (!Ruckmoor::Testing::WaitForText(dir + "Host.err", relayed ? "Relay transport: hosting on relayed address" : "Match created",
+                                            std::chrono::seconds(30)))
+            return state.SkipWithError("the host did not get its match listed");
         for (int i = 1; i <= kClients; ++i) {
             game(Host::PlayerB, "Client" + std::to_string(i));
             const bool admitted = Ruckmoor::Testing::WaitFor(
@@ -339,12 +321,12 @@ void BM_RelayedMatch(benchmark::State& state) {
         state.counters["up_Bps"] = (after.upBytes - before.upBytes) / perClient;
         state.counters["down_datagrams_per_s"] = downPackets / perClient;
         state.counters["up_datagrams_per_s"] = (after.upPackets - before.upPackets) / perClient;
-        state.counters["header_Bps"] = 4 * downPackets / perClient;
+        state.counters["header_Bps"] = relayed ? 4 * downPackets / perClient : 0;
         for (auto& p : processes) p.Stop();
         std::filesystem::remove_all(dir);
     }
 }
-BENCHMARK(BM_RelayedMatch)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RelayedMatch)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_ChannelDataWrap(benchmark::State& state) {
     Topology topology;

@@ -215,12 +215,14 @@ bool RoutineScheduler::Ready(const RoutineState& s) const {
 }
 
 void RoutineScheduler::ResumeAfterUpdate() {
+    // each state stays listed until its own turn: a routine resumed before it may stop it and
+    // start another (which reaps), and a listed state is never freed under this pass
     std::vector<RoutineState*> pending;
     pending.swap(afterUpdate_);
-    for (RoutineState* s : pending) s->listed = false;
     std::vector<RoutineState*> keep;
     keep.reserve(pending.size());
     for (RoutineState* s : pending) {
+        s->listed = false;
         if (s->finished) continue;
         bool ready = false;
         try {
@@ -246,8 +248,8 @@ void RoutineScheduler::ResumeAfterUpdate() {
 void RoutineScheduler::ResumeAtEndOfFrame() {
     std::vector<RoutineState*> pending;
     pending.swap(endOfFrame_);
-    for (RoutineState* s : pending) s->listed = false;
     for (RoutineState* s : pending) {
+        s->listed = false;
         if (s->finished) continue;
         Resume(*s);
     }

@@ -30,6 +30,7 @@ enum class MessageKind : uint8_t {
     TransformStates = 10,
     SpawnInstance = 11,  ///< server → client: a template instance, in compact forms
     PoseCorrection = 12,  ///< server → owner: its poses were refused; back to the last accepted one
+    Goodbye = 13,         ///< server → client: the host is leaving; the session ends now
 };
 
 inline constexpr uint32_t kProtocolMagic = 0x524B4E54;  // "RKNT"
@@ -118,6 +119,15 @@ struct CallMessage {
     uint32_t call = 0;
     RestBytes args;  ///< the call's arguments in order, each in its fixed width
     template <class Io> void Visit(Io& io) { io(Varint(id), component, call, args); }
+};
+
+/// Why a host ends its session, told to its clients before it lets them go.
+enum class GoodbyeReason : uint8_t { Left = 0 };  ///< other values: malformed
+
+struct GoodbyeMessage {
+    using WireRecord = void;
+    uint8_t reason = static_cast<uint8_t>(GoodbyeReason::Left);
+    template <class Io> void Visit(Io& io) { io(reason); }
 };
 
 struct OwnershipMessage {

@@ -2,6 +2,8 @@
 #include "engine/net/NetworkManager.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "engine/core/Device.h"
 #include "engine/net/EnetTransport.h"
@@ -16,7 +18,16 @@ constexpr size_t kReliablePacketLimit = 16 * 1024;
 NetworkManager::NetworkManager(Device& device) : device_(device) {}
 
 NetworkManager::~NetworkManager() {
-    if (transport_) transport_->Shutdown(false);
+    if (!transport_) return;
+    // a host that goes before its shutdown has finished (the program ends) still tells its
+    // clients first
+    if (IsServer() && !discardOnShutdown_) {
+        if (!shutdownRequested_) SayGoodbye();
+        for (auto& c : clients_)
+            if (c.welcomed && !c.gone && !c.outgoing.empty()) transport_->Send(c.peer, Channel::Reliable, c.outgoing);
+        transport_->Flush();
+    }
+    transport_->Shutdown(false);
 }
 
 NetworkManager* NetworkManager::Current() {
@@ -76,14 +87,44 @@ bool NetworkManager::StartClient() {
     }
     role_ = Role::Client;
     welcomed_ = false;
+    hostSaidGoodbye_ = false;
+    heardFromServerAt_.reset();
     localClientId_ = kServerClientId;
     return true;
 }
 
 void NetworkManager::Shutdown(bool discardMessageQueue) {
     if (!IsListening()) return;
+    if (IsServer() && !shutdownRequested_ && !discardMessageQueue) SayGoodbye();
     shutdownRequested_ = true;
     discardOnShutdown_ = discardOnShutdown_ || discardMessageQueue;
+}
+
+void NetworkManager::ShutdownBeforeExit(double limitSeconds) {
+    if (IsListening()) {
+        Shutdown();
+        Send();  // the queued messages and the goodbye leave, then the transport starts closing
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(limitSeconds);
+    while (transport_ && transport_->closing() && std::chrono::steady_clock::now() < deadline) {
+        events_.clear();
+        transport_->Poll(realTime(), events_);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+void NetworkManager::SayGoodbye() {
+    for (auto& c : clients_)
+        if (c.welcomed && !c.gone) AppendMessage(c.outgoing, MessageKind::Goodbye, GoodbyeMessage{});
+}
+
+void NetworkManager::ReceiveGoodbye(const GoodbyeMessage&) {
+    hostSaidGoodbye_ = true;
+    device_.log.Info("The host has left the session");
+    // as when the connection ends: the handlers see the session as it was, then it ends
+    OnClientDisconnected.Invoke(kServerClientId);
+    transport_->Shutdown(false);
+    ResetSession();
 }
 
 void NetworkManager::FinishShutdown() {
@@ -256,8 +297,14 @@ void NetworkManager::HandleTransportEvent(TransportEvent& e) {
         OnClientDisconnected.Invoke(kServerClientId);
         ResetSession();
     } else {
+        heardFromServerAt_ = realTime();
         HandleClientData(e);
     }
+}
+
+std::optional<double> NetworkManager::SecondsSinceHeardFromServer() const {
+    if (!heardFromServerAt_) return std::nullopt;
+    return realTime() - *heardFromServerAt_;
 }
 
 void NetworkManager::ClientLeft(ClientId client) {
@@ -442,6 +489,11 @@ void NetworkManager::HandleClientMessage(MessageKind kind, std::span<const uint8
         case MessageKind::PoseCorrection: {
             PoseCorrectionMessage m;
             if ((ok = DecodeMessage(body, m))) ok = ReceivePoseCorrection(m);
+            break;
+        }
+        case MessageKind::Goodbye: {
+            GoodbyeMessage m;
+            if ((ok = DecodeMessage(body, m) && m.reason == static_cast<uint8_t>(GoodbyeReason::Left))) ReceiveGoodbye(m);
             break;
         }
         default:

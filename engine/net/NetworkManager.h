@@ -48,6 +48,15 @@ public:
     bool StartClient();
     /// Ends the session at the end of this frame; queued messages are sent first unless discarded.
     void Shutdown(bool discardMessageQueue = false);
+    /// The program is about to end: the session ends now and the transport keeps letting its
+    /// peers go for at most `limitSeconds` of wall time, so that every client receives the host's
+    /// goodbye before the line closes (a goodbye that arrives with the disconnect is lost with it).
+    void ShutdownBeforeExit(double limitSeconds);
+    /// Client: the host said goodbye before the connection ended (it left on purpose), as
+    /// opposed to a connection that broke or timed out. Cleared by the next start.
+    bool HostSaidGoodbye() const { return hostSaidGoodbye_; }
+    /// Client: [Units: s of real time] since the last message from the host; none before any.
+    std::optional<double> SecondsSinceHeardFromServer() const;
     /// From Shutdown until the transport has let its peers go.
     bool ShutdownInProgress() const { return shutdownRequested_ || (transport_ && transport_->closing()); }
     bool IsServer() const { return role_ == Role::Server || role_ == Role::Host; }
@@ -191,6 +200,10 @@ private:
     bool StartServerCommon(Role role);
     void ResetSession();
     void FinishShutdown();
+    /// Server: queues the goodbye for every welcomed client.
+    void SayGoodbye();
+    /// Client: the host's goodbye ends the session at once, without waiting for the transport.
+    void ReceiveGoodbye(const GoodbyeMessage& message);
     void HandleTransportEvent(TransportEvent& e);
     void HandleServerData(RemoteClient& client, const TransportEvent& e);
     void HandleClientData(const TransportEvent& e);
@@ -253,6 +266,8 @@ private:
     bool shutdownRequested_ = false;
     bool discardOnShutdown_ = false;
     bool welcomed_ = false;
+    bool hostSaidGoodbye_ = false;
+    std::optional<double> heardFromServerAt_;  ///< client: real time of the last message from the host
     ClientId localClientId_ = 0;
     ClientId nextClientId_ = 1;
     std::vector<RemoteClient> clients_;

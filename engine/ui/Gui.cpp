@@ -31,6 +31,20 @@ void Gui::Label(Rect rect, const std::string& text, const GuiStyle& style) {
     Draw(GuiDrawCall::Kind::Label, rect, text, style);
 }
 
+void Gui::Shape(const std::vector<Vec2>& points, glm::vec4 color) {
+    if (points.size() < 3) return;
+    Vec2 lo = points.front(), hi = points.front();
+    std::vector<ImVec2> corners;
+    corners.reserve(points.size());
+    for (const Vec2& p : points) {
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+        corners.emplace_back(p.x, p.y);
+    }
+    calls_.push_back({GuiDrawCall::Kind::Shape, Rect{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y}, {}});
+    list_.AddConvexPolyFilled(corners.data(), static_cast<int>(corners.size()), ToColor(color));
+}
+
 Vec2 Gui::CalcSize(const std::string& text, const GuiStyle& style) const {
     const auto lines = ParseRichText(text, style.normal.textColor);
     float width = 0;

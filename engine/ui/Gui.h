@@ -17,7 +17,7 @@ namespace Engine {
 class Device;
 
 struct GuiDrawCall {
-    enum class Kind { Box, Label };
+    enum class Kind { Box, Label, Shape };
     Kind kind;
     Rect rect;  ///< x, y: the top-left corner
     std::string text;
@@ -36,6 +36,9 @@ public:
     void Box(Rect rect, const std::string& text, const GuiStyle& style);
     void Label(Rect rect, const std::string& text);
     void Label(Rect rect, const std::string& text, const GuiStyle& style);
+    /// A filled convex polygon (an arrow, a marker) through `points` in GUI pixels; recorded with
+    /// its bounding rectangle.
+    void Shape(const std::vector<Vec2>& points, glm::vec4 color);
     /// The size `text` needs in `style`, padding included.
     Vec2 CalcSize(const std::string& text, const GuiStyle& style) const;
 

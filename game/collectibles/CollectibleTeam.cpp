@@ -50,7 +50,7 @@ void CollectibleTeam::OnContact(Player* player) {
 
 bool CollectibleTeam::Capture(Player& player) {
     GameManager* match = GameManager::GetInstance();
-    if (!match || match->gameMode != GameMode::CTF) return false;
+    if (!match || !match->mode().HasFlags()) return false;
     if (player.teamIndex != teamIndex || carrierId != 0 || !IsAtHome()) return false;
     for (CollectibleTeam* carried : player.gameObject().GetComponentsInChildren<CollectibleTeam>()) {
         const ObjectSpawner* enemyHome = carried->spawner.Get();

@@ -90,7 +90,7 @@ void ObjectSpawner::Instantiate() {
     if (!IsServer() || obj) return;
     if (flagTeam >= 0) {
         const GameManager* match = GameManager::GetInstance();
-        if (!match || match->gameMode != GameMode::CTF) return;  // a team deathmatch has no flags
+        if (!match || !match->mode().HasFlags()) return;  // a team deathmatch has no flags
     }
     if (!prefab) {
         Engine::LogError("ObjectSpawner has no template to place", gameObject().name());

@@ -107,7 +107,7 @@ void BotBrain::PickRoamPoint() {
     Player& self = Body();
     const GameManager* match = GameManager::GetInstance();
     flagTurn_ = !flagTurn_;
-    if (match && match->gameMode == GameMode::CTF && flagTurn_) {
+    if (match && match->mode().BotsSeekFlags() && flagTurn_) {
         const TeamFlagBoard& board = TeamFlagBoard::Current();
         const int team = self.teamIndex;
         const bool carrying = board.CarriedBy(self.NetworkObjectId()) != nullptr;

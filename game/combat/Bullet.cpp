@@ -10,6 +10,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
+#include "game/combat/HitCues.h"
 #include "game/combat/Player.h"
 #include "game/core/GameManager.h"
 #include "game/presentation/AudioManager.h"
@@ -80,6 +81,7 @@ bool Bullet::HitsDirectly(Player& target) {
     if (hitFX) PoolManager::Spawn(*hitFX, at, Engine::QuatIdentity());
     AudioManager::Play3D(hitClip, at, 0);
     target.killedBy = &shooter->gameObject();  // every device records it, the victim's own included
+    HitCues::Of(device()).directHit.Invoke(*shooter, target, at, transform().forward());
     return true;
 }
 

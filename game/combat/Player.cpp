@@ -12,6 +12,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/combat/SoldierStates.h"
+#include "game/combat/Weapons.h"
 #include "game/core/GameManager.h"
 #include "game/presentation/FollowTarget.h"
 #include "game/presentation/PlayerNameText.h"
@@ -72,21 +73,21 @@ void Player::OnShieldChange(int32_t, int32_t) {
     if (Engine::Slider* bar = shieldSlider.Get()) bar->SetValue(static_cast<float>(shield.Value()));
 }
 
+std::array<const Engine::Handle<Engine::SceneObject>*, 4> Player::SwitchableModels() const {
+    return {&specialWeapon, &machineGun_ak47, &machineGun_sgs, &machineGun_sheller};
+}
+
 void Player::OnBulletChange(int32_t, int32_t newValue) {
     ResetWeapons();
-    Engine::SceneObject* model = nullptr;
-    switch (newValue) {
-        case 1: model = specialWeapon.Get(); break;
-        case 3: model = machineGun_sgs.Get(); break;
-        case 4: model = machineGun_ak47.Get(); break;
-        case 5: model = machineGun_sheller.Get(); break;
-        default: break;  // the standard bullet and unknown types show no switchable model
-    }
-    if (model) model->SetActive(true);
+    // the standard bullet, the heavy one and unknown types show no switchable model
+    const Weapon* weapon = FindWeapon(newValue);
+    if (!weapon || weapon->model.empty()) return;
+    for (const Engine::Handle<Engine::SceneObject>* model : SwitchableModels())
+        if (Engine::SceneObject* obj = model->Get(); obj && obj->name() == weapon->model) obj->SetActive(true);
 }
 
 void Player::ResetWeapons() {
-    for (const auto* model : {&specialWeapon, &machineGun_ak47, &machineGun_sgs, &machineGun_sheller})
+    for (const Engine::Handle<Engine::SceneObject>* model : SwitchableModels())
         if (Engine::SceneObject* obj = model->Get()) obj->SetActive(false);
 }
 

@@ -6,6 +6,7 @@
 //   PlayerControl.cpp   steering and aiming (owner side) and the turret's replication
 //   PlayerShooting.cpp  the fire timer, the shot request and the server's bullet
 //   PlayerDamage.cpp    damage, the kill and its credit, death, the killer camera and respawn
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -55,10 +56,11 @@ public:
     Engine::Replicated<int32_t> ammo{this, 0};           ///< shots left of the special bullet
     Engine::Replicated<int32_t> currentBullet{this, 0};  ///< index into `bullets`; 0 needs no ammo
     float fireRate = 0.75f;  ///< [Units: s] between two shots; set at every shot
-    Engine::Handle<Engine::SceneObject> specialWeapon;       ///< shown for bullet 1
-    Engine::Handle<Engine::SceneObject> machineGun_ak47;     ///< shown for bullet 4
-    Engine::Handle<Engine::SceneObject> machineGun_sgs;      ///< shown for bullet 3; fires every 0.25 s
-    Engine::Handle<Engine::SceneObject> machineGun_sheller;  ///< shown for bullet 5
+    // the switchable guns, each shown for the weapon whose model it is (Weapons.h)
+    Engine::Handle<Engine::SceneObject> specialWeapon;       ///< bullet 1
+    Engine::Handle<Engine::SceneObject> machineGun_ak47;     ///< bullet 4
+    Engine::Handle<Engine::SceneObject> machineGun_sgs;      ///< bullet 3; the fast one
+    Engine::Handle<Engine::SceneObject> machineGun_sheller;  ///< bullet 5
     Engine::Handle<Engine::Animator> anim;
     Engine::Handle<Engine::Slider> HideHud;  ///< the overhead display's bar, emptied for the local player
     float moveSpeed = 8;                     ///< [Units: world units/s]
@@ -120,6 +122,8 @@ public:
     Engine::Routine SetSyncVariables();
     void OnStartLocalPlayer();
     void ResetWeapons();
+    /// [Units: s] between two shots: the weapon table's pace of the model in hand.
+    float FireInterval() const;
     void msgbox(const std::string& message);
     /// Not dead and shown: a human is hidden while dead; a bot stays shown and marks death itself.
     virtual bool IsAlive() const;
@@ -168,6 +172,8 @@ protected:
     void ShowDeath();
 
 private:
+    /// The four guns a special bullet shows; the weapon table tells which by its model's name.
+    std::array<const Engine::Handle<Engine::SceneObject>*, 4> SwitchableModels() const;
     /// Alive, and the match goes on: joystick and key events do nothing otherwise.
     bool CanAct() const;
     /// The main camera's follower follows the turret.

@@ -1,12 +1,11 @@
 #pragma once
-// The numbers of steering, aiming and shooting, in one table. The first block is the game's
-// feel; the second is how much the server trusts a client.
+// The numbers of steering, aiming and shooting, in one table (each weapon's pace is its row in
+// Weapons.h). The first block is the game's feel; the second is how much the server trusts a
+// client.
 namespace Ruckmoor {
 
 struct PlayerRules {
     static constexpr float firstShotDelay = 0.25f;    ///< [Units: s] from the start of an aim drag
-    static constexpr float fastFireInterval = 0.25f;  ///< [Units: s] while the SGS model is shown
-    static constexpr float fireInterval = 0.75f;      ///< [Units: s] every other weapon
     static constexpr int turretSendThreshold = 5;     ///< [Units: degrees] smaller turns are not sent
     static constexpr float steeringScale = 10;        ///< turn fraction per second per unit of feel
     static constexpr float defaultSteeringFeel = 0.1f;  ///< without a HUD slider

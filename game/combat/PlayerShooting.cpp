@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/net/NetworkObject.h"
 #include "game/combat/Bullet.h"
+#include "game/combat/Weapons.h"
 #include "game/combat/Player.h"
 #include "game/combat/ShotPosition.h"
 #include "game/combat/SoldierStates.h"
@@ -24,12 +25,15 @@ namespace {
 struct RefusalLogTimes {
     std::unordered_map<uint64_t, float> lastLogged;  ///< [Units: s of real time]
 };
-
-bool SgsShown(const Engine::Handle<Engine::SceneObject>& sgs) {
-    const Engine::SceneObject* model = sgs.Get();
-    return model && model->activeSelf();
-}
 }  // namespace
+
+float Player::FireInterval() const {
+    // the weapon whose model is in hand sets the pace; the standard rifle's without one
+    for (const Engine::Handle<Engine::SceneObject>* model : SwitchableModels())
+        if (const Engine::SceneObject* shown = model->Get(); shown && shown->activeSelf())
+            if (const Weapon* weapon = FindWeapon(WeaponOfModel(shown->name()))) return weapon->fireInterval;
+    return kWeapons[kStandardBullet].fireInterval;
+}
 
 void Player::ShootBegin() {
     if (!CanAct()) return;
@@ -46,7 +50,7 @@ void Player::Shoot(Engine::Vec2) {
     if (!CanAct()) return;
     const float now = device().time.time;
     if (!(now > nextFire)) return;
-    fireRate = SgsShown(machineGun_sgs) ? PlayerRules::fastFireInterval : PlayerRules::fireInterval;
+    fireRate = FireInterval();
     nextFire = now + fireRate;
     if (!shotPos) return;
     const Engine::Vec3 muzzle = shotPos->position();
@@ -95,12 +99,12 @@ void Player::ReceiveShot(uint64_t sender, int16_t xPos, int16_t zPos) {
     netObject->SpawnWithOwnership(OwnerClientId(), true);
     ++tally_.shots;
     const float now = device().time.time;
-    serverFire_.Commit(now, SgsShown(machineGun_sgs) ? PlayerRules::fastFireInterval : PlayerRules::fireInterval);
-    if (type != 0) {
+    serverFire_.Commit(now, FireInterval());
+    if (type != kStandardBullet) {
         ammo = ammo - 1;
         if (ammo <= 0) {
             ResetWeapons();
-            currentBullet = 0;
+            currentBullet = kStandardBullet;
         }
     }
     if (shotFX || shotClip) OnShotClientRpc();

@@ -11,6 +11,7 @@
 #include "game/collectibles/ObjectSpawner.h"
 #include "game/core/Enums.h"
 #include "game/core/GameManager.h"
+#include "game/core/MatchMode.h"
 
 namespace Ruckmoor {
 
@@ -46,7 +47,7 @@ void KeepServedModes(GameManager& match, const std::vector<Engine::SceneObject*>
 
 std::optional<std::string> MissingForMode(GameMode mode, const GameManager& match,
                                           const std::vector<Engine::SceneObject*>& roots) {
-    if (mode != GameMode::CTF) return std::nullopt;
+    if (!MatchMode::Of(mode).HasFlags()) return std::nullopt;
     for (size_t team = 0; team < match.teams.size(); ++team) {
         const int flags = FlagSpawnersOf(static_cast<int>(team), roots);
         if (flags == 1) continue;

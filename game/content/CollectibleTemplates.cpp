@@ -93,22 +93,23 @@ void BuildShield(Engine::SceneObject& root, const CollectibleTuning& t) {
     BuildModel(BuildPad(root, Paint::AegisGlow), plate);
 }
 
-// The gun a weapon power-up hands out, as the soldier shows it, by bullet type.
+// The glow of the pad under a weapon power-up, by the weapon's model (the gun on the pad is the
+// model the soldier shows).
 struct WeaponLook {
-    int bulletIndex;
     std::string_view model;  ///< root part of WeaponModels
     Paint glow;
 };
 constexpr WeaponLook kWeaponLooks[] = {
-    {1, WeaponModels::special, Paint::Energy},
-    {3, WeaponModels::sgs, Paint::Rust},
-    {4, WeaponModels::ak47, Paint::Brass},
-    {5, WeaponModels::sheller, Paint::Signal},
+    {WeaponModels::special, Paint::Energy},
+    {WeaponModels::sgs, Paint::Rust},
+    {WeaponModels::ak47, Paint::Brass},
+    {WeaponModels::sheller, Paint::Signal},
 };
 
 const WeaponLook& LookOf(int bulletIndex) {
+    const Weapon* weapon = FindWeapon(bulletIndex);
     for (const WeaponLook& look : kWeaponLooks)
-        if (look.bulletIndex == bulletIndex) return look;
+        if (weapon && look.model == weapon->model) return look;
     throw std::logic_error("no weapon model for bullet type " + std::to_string(bulletIndex));
 }
 

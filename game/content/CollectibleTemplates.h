@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Template.h"
+#include "game/combat/Weapons.h"
 
 namespace Ruckmoor {
 
@@ -19,17 +20,34 @@ struct CollectibleTuning {
 };
 
 // Worth the detour: a soldier has 10 hit points and the standard gun deals 3 every 0.75 s.
-inline constexpr std::array<CollectibleTuning, 8> kCollectibleTuning = {{
+inline constexpr std::array<CollectibleTuning, 2> kPowerupTuning = {{
     // name                     amount bullet team respawn
     {"PowerupHealth",            6,     0,    -1,  12},  // more than half a life back
     {"PowerupShield",            3,     0,    -1,  20},  // three whole hits absorbed
-    {"PowerupBullet",            10,    1,    -1,  20},  // bouncing shots
-    {"SgsPowerupBullet",         36,    3,    -1,  25},  // nine seconds of fire at 0.25 s
-    {"AKPowerupBullet",          18,    4,    -1,  25},  // harder hits at the standard pace
-    {"ShellerGunPowerupBullet",  6,     5,    -1,  30},  // area shells that hurt up to three
+}};
+inline constexpr std::array<CollectibleTuning, 2> kFlagTuning = {{
     {"FlagTeam0",                0,     0,    0,   20},  // dropped flags go home after this
     {"FlagTeam1",                0,     0,    1,   20},
 }};
+/// The weapons that a power-up hands out, in the weapon table's order.
+inline constexpr size_t kWeaponPowerupCount = [] {
+    size_t n = 0;
+    for (const Weapon& w : kWeapons) n += w.powerup.empty() ? 0 : 1;
+    return n;
+}();
+
+/// Every collectible: the power-ups, one per weapon a power-up hands out (its row of the weapon
+/// table: name, shots, bullet type, respawn), then the flags.
+inline constexpr auto kCollectibleTuning = [] {
+    std::array<CollectibleTuning, kPowerupTuning.size() + kWeaponPowerupCount + kFlagTuning.size()> rows{};
+    size_t n = 0;
+    for (const CollectibleTuning& row : kPowerupTuning) rows[n++] = row;
+    for (size_t type = 0; type < kWeapons.size(); ++type)
+        if (const Weapon& w = kWeapons[type]; !w.powerup.empty())
+            rows[n++] = {w.powerup, w.ammo, static_cast<int>(type), -1, w.powerupRespawnTime};
+    for (const CollectibleTuning& row : kFlagTuning) rows[n++] = row;
+    return rows;
+}();
 
 /// [Units: world units] radius of a pickup's trigger, and of a flag's
 inline constexpr float kPowerupReach = 1.1f;

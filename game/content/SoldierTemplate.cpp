@@ -18,7 +18,6 @@
 #include "game/combat/Player.h"
 #include "game/combat/PoseGuard.h"
 #include "game/combat/SoldierStates.h"
-#include "game/presentation/UIBillboard.h"
 #include "game/content/BulletTemplates.h"
 #include "game/content/EffectTemplates.h"
 #include "game/content/ModelParts.h"
@@ -83,17 +82,17 @@ const std::array kBodyRows = std::to_array<ModelPart>({
     {"ShotPos", "Turret", Paint::None, kBox, V(0.1f, kWaist - SoldierTuning::turretHeight + 0.24f, 0.98f)},
 });
 
-// Name, health and shield above the head. The health bar is also the bar the local player's
-// overhead display empties (its background is clear, so an empty bar shows nothing).
+// Name, health and shield above the head, as widgets the HUD's overlay shows (HudOverlay). The
+// health bar is also the bar the local player's overhead display empties.
 void AddOverhead(Engine::SceneObject& root, Player& player) {
     using T = SoldierTuning;
     namespace UI = Engine::UiFactory;
     auto& canvas = UI::CreateWorldCanvas(root, "Overhead", {200, 64}, T::overheadScale);
     canvas.transform().SetLocalPosition({0, T::overheadHeight, 0});
     canvas.gameObject().SetLayer(kWorldHudLayer);  // hidden with the rest of the world's HUD while dead
-    auto& billboard = canvas.gameObject().AddComponent<UIBillboard>();  // faces the camera, same size at any range
-    billboard.scaleWithDistance = true;
-    billboard.scaleMultiplier = T::overheadScalePer100;
+    // the HUD's overlay draws the name and the bars from these widgets, where it can keep them
+    // off walls, apart from each other and on the screen; the canvas itself is never painted
+    canvas.SetEnabled(false);
     Engine::SceneObject& panel = canvas.gameObject();
     auto& label = UI::CreateText(panel, "Label", Engine::UiLayout::At({0.5f, 1}, {200, 30}), "", 26);
     label.alignment = Engine::TextAnchor::MiddleCenter;

@@ -30,9 +30,6 @@ struct SoldierTuning {
     static constexpr float transformSendRate = 30;  ///< [Units: states per second]
     static constexpr float overheadHeight = 2.45f;  ///< [Units: world units] name and bars
     static constexpr float overheadScale = 0.008f;  ///< [Units: world units per canvas unit] before the first frame
-    /// [Units: world units per canvas unit, per 100 units of distance] the overhead display keeps
-    /// the size it has at 8 units from the camera
-    static constexpr float overheadScalePer100 = 0.1f;
     static constexpr float shieldBarRange = 3;      ///< a full shield bar, in absorbed hits
     static constexpr float idleLength = 2.4f;       ///< [Units: s] one breath
     static constexpr float walkLength = 0.62f;      ///< [Units: s] one stride

@@ -1,19 +1,17 @@
 #include "game/core/Enums.h"
 
+#include "game/core/MatchMode.h"
+
 namespace Ruckmoor {
 
 std::string GameModeName(int32_t mode) {
-    switch (static_cast<GameMode>(mode)) {
-        case GameMode::TDM: return "TDM";
-        case GameMode::CTF: return "CTF";
-    }
-    return std::to_string(mode);
+    if (!MatchMode::Known(mode)) return std::to_string(mode);
+    return std::string(MatchMode::Of(static_cast<GameMode>(mode)).name);
 }
 
 std::optional<GameMode> ParseGameMode(std::string_view name) {
-    if (name == "TDM") return GameMode::TDM;
-    if (name == "CTF") return GameMode::CTF;
-    return std::nullopt;
+    const MatchMode* mode = MatchMode::Named(name);
+    return mode ? std::optional<GameMode>(mode->id) : std::nullopt;
 }
 
 }  // namespace Ruckmoor

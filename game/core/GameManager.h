@@ -18,6 +18,7 @@
 #include "game/core/CollectibleState.h"
 #include "game/core/Enums.h"
 #include "game/core/MatchDisplayEvents.h"
+#include "game/core/MatchMode.h"
 #include "game/core/MatchRules.h"
 #include "game/core/Team.h"
 
@@ -44,6 +45,8 @@ public:
     /// The rule sets this arena is made for (it carries what each needs); the first is the
     /// arena's own, played when the host's stored mode is not among them.
     std::vector<GameMode> gameModes{GameMode::TDM};
+    /// The rules `gameMode` changes: what scores, whether flags capture, what bots seek.
+    const MatchMode& mode() const { return MatchMode::Of(gameMode); }
     bool friendlyFire = false;
     Engine::Handle<Engine::Slider> Slider22;  ///< the HUD's health bar of the local player
     Engine::Handle<Engine::Text> hudText;     ///< the HUD's text of the local player's name

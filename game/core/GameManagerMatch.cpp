@@ -17,15 +17,6 @@
 namespace Ruckmoor {
 
 namespace {
-// Points per kind of score: kills count in both modes, captures only in capture the flag.
-int Points(GameMode mode, ScoreType type) {
-    switch (mode) {
-        case GameMode::TDM: return type == ScoreType::Kill ? 1 : 0;
-        case GameMode::CTF: return type == ScoreType::Kill ? 1 : 10;
-    }
-    return 0;
-}
-
 constexpr float kWinnerShownFor = 3.0f;      ///< [Units: s] the winner text, before the menu
 constexpr float kMenuBeforeShutdown = 1.0f;  ///< [Units: s] the menu, before the session ends
 /// The engine's vector equality: a drop this close to the spawner is a return home.
@@ -37,7 +28,7 @@ constexpr float kSamePositionSquared = 9.9999994e-11f;
 void GameManager::AddScore(ScoreType type, int teamIndex) {
     if (teamIndex < 0 || teamIndex >= score.Count())
         throw std::out_of_range("no score for team " + std::to_string(teamIndex));
-    const int points = Points(gameMode, type);
+    const int points = mode().PointsFor(type);
     if (points != 0) score.Set(teamIndex, score[teamIndex] + points);
 }
 

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "game/core/Enums.h"
+#include "game/core/MatchMode.h"
 
 namespace Ruckmoor {
 
@@ -11,7 +12,7 @@ std::optional<std::string> MatchRules::Problem() const {
     if (respawnTime < 0 || respawnTime > kHighestRespawnTime)
         return "a respawn time of " + std::to_string(respawnTime) + " s is outside 0 to " +
                std::to_string(kHighestRespawnTime);
-    if (gameMode != static_cast<int32_t>(GameMode::TDM) && gameMode != static_cast<int32_t>(GameMode::CTF))
+    if (!MatchMode::Known(gameMode))
         return "game mode " + std::to_string(gameMode) + " is none this build plays";
     return std::nullopt;
 }

@@ -16,6 +16,7 @@
 #include "game/core/GameManager.h"
 #include "game/core/JoinMessage.h"
 #include "game/core/MatchCharacter.h"
+#include "game/core/MatchNotices.h"
 #include "game/core/PrefsKeys.h"
 #include "game/core/SessionFlags.h"
 #include "matchmaking/Matchmaker.h"
@@ -73,6 +74,7 @@ Pairwell::Matchmaker* NetworkManagerCustom::MatchmakingClient() const { return m
 bool NetworkManagerCustom::HasHosted() const { return Flags().isHost; }
 void NetworkManagerCustom::SetHideBots(bool hide) { Flags().hideBots = hide; }
 void NetworkManagerCustom::SetStartingClient(bool starting) { Flags().startingClient = starting; }
+void NetworkManagerCustom::TellPlayer(const std::string& notice) { MatchNotices::Of(device()).Post(device(), notice); }
 
 bool NetworkManagerCustom::OnlineStartSettled() {
     Pairwell::Matchmaker* m = matchmaker.Get();
@@ -197,6 +199,17 @@ void NetworkManagerCustom::CreateMatch() {
     transport->OnServerPrepared.Unsubscribe(preparedSub_);
     preparedSub_ = transport->OnServerPrepared.Subscribe(
         [this](const std::string& address, uint16_t relayPort) { OnServerPrepared(address, relayPort); });
+    if (net.StartHost()) return;
+    if (port == 0) {
+        Engine::LogError("CreateMatch: the host could not be started");
+        return;
+    }
+    // another program holds the port: a match on any free port still starts (LAN answers and
+    // online announcements carry the port the host has)
+    Engine::LogWarning("CreateMatch: port " + std::to_string(port) + " is taken; hosting on a free port instead");
+    PostMatchNotice(NoticeTexts::portTaken);
+    transport->config().listenPort = 0;
+    transport->SetConnection("127.0.0.1", 0);
     if (!net.StartHost()) Engine::LogError("CreateMatch: the host could not be started");
 }
 
@@ -287,6 +300,7 @@ void NetworkManagerCustom::OnClientDisconnect(Engine::ClientId clientId) {
         Engine::LogInfo(
             "Timeout: did not find any matches on the Master Client we are connecting to. Creating our own room...");
         net.Shutdown();
+        PostMatchNotice(NoticeTexts::joinFailed);
         CallLater(1.0f, [this] { CreateMatch(); });
         Flags().hideBots = false;  // this device falls back to hosting its own match
         return;
@@ -294,6 +308,11 @@ void NetworkManagerCustom::OnClientDisconnect(Engine::ClientId clientId) {
     // the end of a match shuts every session down: that disconnect is expected
     if (const GameManager* match = GameManager::GetInstance(); match && match->GameOverMenuShown()) return;
     if (clientId == 0) {
+        const std::optional<double> silent = net.SecondsSinceHeardFromServer();
+        Engine::LogInfo(std::string("The connection to the host ended ") +
+                        (net.HostSaidGoodbye() ? "with its goodbye" : "without a goodbye") + "; last heard from it " +
+                        (silent ? std::to_string(static_cast<int>(*silent * 1000)) + " ms" : std::string("never")) + " before");
+        PostMatchNotice(net.HostSaidGoodbye() ? NoticeTexts::hostLeft : NoticeTexts::hostLost);
         CallLater(1.0f, [this] { CreateMatch(); });
         Flags().hideBots = false;
     }
@@ -354,6 +373,7 @@ void NetworkManagerCustom::Update() {
     Engine::NetworkManager& net = Session();
     if (net.ShutdownInProgress()) return;
     flags.weHaveHostConnectErrors = false;
+    PostMatchNotice(NoticeTexts::joinFailed);
     CreateMatch();
     flags.hideBots = false;
 }

@@ -85,6 +85,7 @@ public:
     bool HasHosted() const override;
     void SetHideBots(bool hide) override;
     void SetStartingClient(bool starting) override;
+    void TellPlayer(const std::string& notice) override;
 
     // ---- online play (the flow and the registry client live in net/) ----
     void GetMatches() { online_.GetMatches(); }

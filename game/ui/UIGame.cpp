@@ -128,9 +128,16 @@ void UIGame::SetRankImage(int kills) {
 }
 
 void UIGame::OnTeamSizeChanged(const Engine::ListChange<int32_t>& change) {
-    if (change.index < 0 || change.index >= static_cast<int>(teamSize.size())) return;
-    if (Engine::Slider* bar = teamSize[static_cast<size_t>(change.index)].Get())
-        bar->SetValue(static_cast<float>(change.value));
+    if (change.index < 0) return;
+    ShowTeamSize(static_cast<size_t>(change.index), change.value);
+}
+
+void UIGame::ShowTeamSize(size_t team, int32_t players) {
+    if (team < teamSize.size())
+        if (Engine::Slider* bar = teamSize[team].Get()) bar->SetValue(static_cast<float>(players));
+    if (team < teamSizeText.size())
+        if (Engine::Text* count = teamSizeText[team].Get())
+            count->text = std::to_string(players) + (players == 1 ? " PLAYER" : " PLAYERS");
 }
 
 void UIGame::OnTeamScoreChanged(const Engine::ListChange<int32_t>& change) {
@@ -142,8 +149,7 @@ void UIGame::OnTeamScoreChanged(const Engine::ListChange<int32_t>& change) {
 }
 
 void UIGame::ShowTeams(const std::vector<int32_t>& sizes, const std::vector<int32_t>& scores) {
-    for (size_t i = 0; i < sizes.size() && i < teamSize.size(); ++i)
-        if (Engine::Slider* bar = teamSize[i].Get()) bar->SetValue(static_cast<float>(sizes[i]));
+    for (size_t i = 0; i < sizes.size(); ++i) ShowTeamSize(i, sizes[i]);
     for (size_t i = 0; i < scores.size() && i < teamScore.size(); ++i) SetText(teamScore[i], std::to_string(scores[i]));
 }
 

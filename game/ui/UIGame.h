@@ -44,6 +44,8 @@ public:
     /// Entry 0 moves the local player, entry 1 aims and fires.
     std::vector<Engine::Handle<UIJoystick>> controls;
     std::vector<Engine::Handle<Engine::Slider>> teamSize;  ///< by team index
+    /// The number of players of the team of the same index, in words ("3 PLAYERS") (optional).
+    std::vector<Engine::Handle<Engine::Text>> teamSizeText;
     std::vector<Engine::Handle<Engine::Text>> teamScore;   ///< by team index; each plays "Animation"
     Engine::Handle<Engine::Animator> FlagAnimation;
     std::vector<Engine::SpritePtr> rankImages;              ///< 8 badges, lowest rank first
@@ -80,6 +82,8 @@ public:
     /// Shows the badge of `kills` with the popup when it differs from the one shown.
     void SetRankImage(int kills);
     void OnTeamSizeChanged(const Engine::ListChange<int32_t>& change);
+    /// The bar and the count of `team`'s players.
+    void ShowTeamSize(size_t team, int32_t players);
     void OnTeamScoreChanged(const Engine::ListChange<int32_t>& change);
     /// Shows the lists as they are now (a device that joins a running match).
     void ShowTeams(const std::vector<int32_t>& sizes, const std::vector<int32_t>& scores);

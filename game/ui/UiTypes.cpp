@@ -13,6 +13,7 @@
 #include "game/ui/DebugGui.h"
 #include "game/ui/DesktopInput.h"
 #include "game/ui/GUILabelFromText.h"
+#include "game/ui/HudOverlay.h"
 #include "game/ui/UIGame.h"
 #include "game/ui/UIJoystick.h"
 #include "game/ui/UIMain.h"
@@ -33,6 +34,7 @@ void LoadHud(Engine::SceneObject& obj, const nlohmann::json& j, Engine::SceneLoa
     auto& hud = obj.AddComponent<UIGame>();
     Engine::ReadReferences(j, "controls", ctx, hud.controls);
     Engine::ReadReferences(j, "teamSize", ctx, hud.teamSize);
+    Engine::ReadReferences(j, "teamSizeText", ctx, hud.teamSizeText);
     Engine::ReadReferences(j, "teamScore", ctx, hud.teamScore);
     Engine::ReadReference(j, "FlagAnimation", ctx, hud.FlagAnimation);
     hud.rankImages = ReadSprites(j, "rankImages", ctx);
@@ -124,6 +126,9 @@ void RegisterUiTypes() {
     DebugGui::RegisterComponent();
     GUILabelFromText::RegisterComponent();
     Engine::ComponentFactory::Register("UIGame", LoadHud);
+    // { "type": "HudOverlay" }: the light cues over the match view
+    Engine::ComponentFactory::Register("HudOverlay", [](Engine::SceneObject& obj, const nlohmann::json&,
+                                                        Engine::SceneLoadContext&) { obj.AddComponent<HudOverlay>(); });
     Engine::ComponentFactory::Register("UIMain", LoadMenu);
 }
 

@@ -44,6 +44,7 @@ Engine::Routine LanSearch(Engine::SceneObject& sessionObject, MatchSession& sess
         Engine::LogError(std::string("LAN discovery: this match cannot be found by others: ") + e.what());
     }
     co_await Engine::WaitForRealSeconds{timing.hostDelay};
+    session.TellPlayer(kNoLanMatchNotice);
     session.CreateMatch();
 }
 

@@ -17,6 +17,9 @@ namespace Ruckmoor {
 
 class MatchSession;
 
+/// Told to the player when the search found nobody and this device hosts.
+inline constexpr const char* kNoLanMatchNotice = "No match was found on the local network. You are hosting one.";
+
 struct LanSearchTiming {
     int broadcasts = 4;
     float broadcastInterval = 2.0f;  ///< [Units: s of real time]

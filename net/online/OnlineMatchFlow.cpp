@@ -30,7 +30,10 @@ void OnlineMatchFlow::GetMatches() {
         return StartClient({*session_.BackUpIP, *port}, "backup", std::nullopt);
     }
     const Engine::NetworkManager* net = Engine::NetworkManager::Current();
-    if (!session_.HasHosted() && !(net && net->IsClient())) session_.CreateMatch();
+    if (!session_.HasHosted() && !(net && net->IsClient())) {
+        session_.TellPlayer(kMatchmakerUnreachableNotice);
+        session_.CreateMatch();
+    }
     session_.SetHideBots(false);
 }
 
@@ -83,6 +86,7 @@ void OnlineMatchFlow::HostInstead(const std::string& why, bool malformed) {
     const std::string text = why + "; hosting a match instead";
     malformed ? Engine::LogError(text) : Engine::LogWarning(text);
     pending_.reset();
+    session_.TellPlayer(kJoinFailedNotice);
     session_.CreateMatch();
     session_.SetHideBots(false);
 }

@@ -24,6 +24,9 @@ namespace Ruckmoor {
 class OnlineMatchFlow {
 public:
     static constexpr int32_t kMaxClients = 10;
+    static constexpr const char* kMatchmakerUnreachableNotice =
+        "The matchmaking server could not be reached. You are hosting a match.";
+    static constexpr const char* kJoinFailedNotice = "The match could not be joined. You are hosting a new one.";
 
     explicit OnlineMatchFlow(MatchSession& session);
     OnlineMatchFlow(const OnlineMatchFlow&) = delete;

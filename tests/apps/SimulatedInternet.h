@@ -6,6 +6,10 @@
 // changes in the namespace the test runs in, and no namespace has a route beyond the wan and its
 // own LAN. Torn down with the object; at set-up whatever runs that died left behind is removed.
 #include <dirent.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sched.h>
+#include <sys/socket.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -13,6 +17,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ChildProcess.h"
@@ -74,6 +79,29 @@ public:
         ChildProcess p(Inside(host, args), output, output);
         return p.Wait(std::chrono::seconds(30)) == 0;
     }
+
+    /// A UDP socket bound to `port` (0: any) that belongs to `host` (a socket keeps the namespace it
+    /// was made in, whichever thread uses it later); -1 when it could not be made.
+    int UdpSocketIn(Host host, uint16_t port) const {
+        int fd = -1;
+        std::thread([&] {
+            const int ns = open(("/var/run/netns/" + Namespace(host)).c_str(), O_RDONLY | O_CLOEXEC);
+            const bool entered = ns >= 0 && setns(ns, CLONE_NEWNET) == 0;
+            if (ns >= 0) close(ns);
+            if (!entered) return;
+            fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_port = htons(port);
+            if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+                close(fd);
+                fd = -1;
+            }
+        }).join();
+        return fd;
+    }
+    /// Silent loss between the two routers only (what they let through to each other), or none.
+    bool CutBetweenRouters(bool cut) const { return Script({cut ? "cut" : "heal", prefix_}, "/dev/null"); }
 
     static std::string ScriptPath(const std::string& name) { return std::string(RUCKMOOR_SOURCE_DIR) + "/scripts/" + name; }
 

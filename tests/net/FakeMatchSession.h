@@ -25,6 +25,7 @@ struct FakeMatchSession : MatchSession {
     bool HasHosted() const override { return hosted; }
     void SetHideBots(bool hide) override { hideBots = hide; }
     void SetStartingClient(bool starting) override { startingClient = starting; }
+    void TellPlayer(const std::string& notice) override { notices.push_back(notice); }
 
     std::string mode = "TDM";
     std::optional<uint16_t> hostingPort;  ///< answer of HostingPort
@@ -37,6 +38,7 @@ struct FakeMatchSession : MatchSession {
     bool hideBots = true;
     bool startingClient = false;
     bool joinedWithStartingClient = false;
+    std::vector<std::string> notices;  ///< told to the player, in order
 };
 
 }  // namespace Ruckmoor::Testing

@@ -95,6 +95,7 @@ TEST_F(OnlineFlow, NothingToJoinMeansHosting) {
         EXPECT_EQ(session.matchesCreated, c.hosts ? 1 : 0);
         EXPECT_EQ(session.hideBots, !c.hosts);
         EXPECT_EQ(JoinedId(), c.hosts ? -1 : 4);
+        EXPECT_TRUE(session.notices.empty()) << "hosting when nothing is listed is the way online play goes";
     }
 }
 
@@ -126,6 +127,7 @@ TEST_F(OnlineFlow, AListedMatchWithoutAHostAndPortIsAFailedJoin) {
             log->Clear();
             On([&] { listed ? flow.OnMatchListReceived(true, std::vector<MatchPtr>{c.match}) : flow.OnJoinMatch(true, c.match); });
             EXPECT_TRUE(HostedInstead());
+            EXPECT_EQ(session.notices, std::vector<std::string>{OnlineMatchFlow::kJoinFailedNotice});
             const auto errors = log->Texts(LogLevel::Error);
             ASSERT_EQ(errors.size(), 1u);
             EXPECT_NE(errors[0].find("match 9"), std::string::npos) << errors[0];
@@ -189,6 +191,9 @@ TEST_F(OnlineFlow, WithoutMatchmakerOrBackupHostOnlyAFirstStartHosts) {
         EXPECT_EQ(session.matchesCreated, c.created);
         EXPECT_FALSE(session.hideBots);
         EXPECT_TRUE(session.joins.empty());
+        EXPECT_EQ(session.notices, c.created ? std::vector<std::string>{OnlineMatchFlow::kMatchmakerUnreachableNotice}
+                                             : std::vector<std::string>{})
+            << "a host instead of the matchmaker's match is told";
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/core/Device.h"
@@ -36,10 +37,33 @@ struct Recorder : Component {
         co_await NextFrame{};
         throw std::runtime_error("boom");
     }
+    /// Waits a frame, then stops `other` and starts a fresh routine, as a handler resumed in a
+    /// pass may (the fresh start tidies finished routines away).
+    Routine StopsAnotherAndStartsOne(RoutineHandle* other, bool endOfFrame) {
+        if (endOfFrame) co_await EndOfFrame{};
+        else co_await NextFrame{};
+        StopRoutine(*other);
+        StartRoutine(CountFrames(1));
+        events.push_back("stopped the other");
+    }
     Routine EndFrame() {
         events.push_back("start");
         co_await EndOfFrame{};
         events.push_back("end of frame " + std::to_string(Time::Current().frameCount));
+    }
+};
+
+// Stops another routine waiting in the same pass, then starts one (which reaps what has ended).
+struct Stopper : Component {
+    RoutineHandle victim;
+    bool atEndOfFrame = false;
+    bool stopped = false;
+    Routine StopAndStart(Recorder& rec) {
+        if (atEndOfFrame) co_await EndOfFrame{};
+        else co_await NextFrame{};
+        StopRoutine(victim);
+        stopped = true;
+        rec.StartRoutine(rec.CountFrames(1));
     }
 };
 
@@ -89,6 +113,25 @@ TEST_F(RoutineFixture, DeactivationAndStopEndRoutines) {
     Frames(3);
     EXPECT_EQ(rec.events.size(), before);
     EXPECT_EQ(device.routines.RunningCount(), 0u);
+}
+
+TEST_F(RoutineFixture, ARoutineStoppedByAnEarlierOneOfTheSamePassIsSkippedNotFreedUnderIt) {
+    for (const bool atEndOfFrame : {false, true}) {
+        SCOPED_TRACE(atEndOfFrame ? "end of frame" : "next frame");
+        auto& stopper = device.CreateObject("s").AddComponent<Stopper>();
+        stopper.atEndOfFrame = atEndOfFrame;
+        Recorder& victim = device.CreateObject("v").AddComponent<Recorder>();
+        stopper.StartRoutine(stopper.StopAndStart(rec));  // waits ahead of the victim
+        stopper.victim = victim.StartRoutine(atEndOfFrame ? victim.EndFrame() : victim.CountFrames(5));
+        const auto victimEvents = victim.events.size();
+        Frames(2);
+        EXPECT_TRUE(stopper.stopped);
+        EXPECT_FALSE(stopper.victim.IsRunning());
+        EXPECT_EQ(victim.events.size(), victimEvents) << "the stopped routine never ran again";
+        Frames(2);
+        EXPECT_EQ(device.routines.RunningCount(), 0u);
+        rec.events.clear();
+    }
 }
 
 TEST_F(RoutineFixture, EndOfFrameResumesInTheSameFrame) {
@@ -154,3 +197,17 @@ TEST_F(RoutineFixture, WaitUntilAsATemporaryAndAsANamedAwaiter) {
 }
 
 }  // namespace
+
+TEST_F(RoutineFixture, ARoutineStoppedByAnEarlierOneOfTheSamePassIsNeverTouchedAgain) {
+    for (const bool endOfFrame : {false, true}) {
+        SCOPED_TRACE(endOfFrame ? "end of frame" : "after the updates");
+        rec.events.clear();
+        RoutineHandle victim;
+        rec.StartRoutine(rec.StopsAnotherAndStartsOne(&victim, endOfFrame));
+        victim = rec.StartRoutine(endOfFrame ? rec.EndFrame() : rec.CountFrames(3));
+        Frames(3);  // the sanitizer build reports a freed routine read later in its pass
+        EXPECT_FALSE(victim.IsRunning());
+        EXPECT_EQ(std::count(rec.events.begin(), rec.events.end(), "stopped the other"), 1);
+        EXPECT_EQ(std::count(rec.events.begin(), rec.events.end(), "step2"), 0) << "the stopped one never went on";
+    }
+}

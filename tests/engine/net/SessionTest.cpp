@@ -149,3 +149,52 @@ TEST(Session, ClientWithoutHostEndsAfterTheTimeout) {
 }
 
 }  // namespace
+
+TEST(Session, AHostThatLeavesSaysGoodbyeAndItsClientsEndAtOnce) {
+    NetTestWorld world(2);
+    ASSERT_TRUE(world.StartAll());
+    std::vector<int> endedAt(2, -1);
+    int frame = 0;
+    for (int i = 0; i < 2; ++i)
+        world.clientNet(i).OnClientDisconnected.Subscribe([&, i](ClientId) {
+            endedAt[static_cast<size_t>(i)] = frame;
+            EXPECT_TRUE(world.clientNet(i).HostSaidGoodbye()) << "the handlers can tell a host that left";
+        });
+    world.On(world.host(), [&] { world.hostNet().Shutdown(); });
+    ASSERT_TRUE(world.StepUntil([&] { return ++frame, endedAt[0] >= 0 && endedAt[1] >= 0; }, 10));
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_LE(endedAt[static_cast<size_t>(i)], 3) << "client " << i << " learns within a few frames";
+        EXPECT_FALSE(world.clientNet(i).IsListening());
+        EXPECT_TRUE(world.clientLog(i).Contains(LogLevel::Info, "The host has left the session"));
+    }
+}
+
+TEST(Session, AConnectionThatEndsWithoutTheGoodbyeIsNotTakenForAHostThatLeft) {
+    NetTestWorld world(1);
+    ASSERT_TRUE(world.StartAll());
+    bool told = true;
+    world.clientNet(0).OnClientDisconnected.Subscribe([&](ClientId) { told = world.clientNet(0).HostSaidGoodbye(); });
+    // the host's transport lets the client go without the session's goodbye, as a lost line would
+    world.On(world.host(), [&] { world.hostNet().transport()->Shutdown(false); });
+    ASSERT_TRUE(world.StepUntil([&] { return !world.clientNet(0).IsListening(); }, 600));
+    EXPECT_FALSE(told);
+    EXPECT_FALSE(world.clientLog(0).Contains(LogLevel::Info, "The host has left the session"));
+}
+
+TEST(Session, AGoodbyeWithAnUnknownReasonIsDroppedAndTheSessionStands) {
+    NetTestWorld world(1);
+    ASSERT_TRUE(world.StartAll());
+    world.On(world.host(), [&] {
+        for (const uint8_t reason : {uint8_t{9}, uint8_t{255}}) {
+            const Bytes bad = Framed(MessageKind::Goodbye, GoodbyeMessage{reason});
+            world.hostNet().transport()->Send(1, Channel::Reliable, bad);  // the first client's peer
+        }
+        Bytes truncated = {static_cast<uint8_t>(MessageKind::Goodbye), 0};
+        world.hostNet().transport()->Send(1, Channel::Reliable, truncated);
+        world.hostNet().transport()->Flush();
+    });
+    world.Step(10);
+    EXPECT_TRUE(world.clientNet(0).IsConnectedClient());
+    EXPECT_FALSE(world.clientNet(0).HostSaidGoodbye());
+    EXPECT_TRUE(world.clientLog(0).ContainsPrefix(LogLevel::Warning, "Dropped a malformed message (kind 13)"));
+}

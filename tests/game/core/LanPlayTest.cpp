@@ -2,6 +2,7 @@
 // loopback, with broadcasts sent to a loopback address. Real time advances with the frames.
 #include <gtest/gtest.h>
 
+#include "net/lan/LanSearch.h"
 #include "tests/game/LanTestWorld.h"
 
 using namespace Ruckmoor;
@@ -90,6 +91,8 @@ TEST(LanPlayTest, ATdmSearcherIgnoresACtfHostAndHostsItsOwnMatch) {
     ASSERT_TRUE(lan.world.StepUntil([&] { return lan.world.log(1).Contains(LogLevel::Info, kTimeoutText); }, 400));
     ASSERT_TRUE(lan.world.StepUntil([&] { return GameTestWorld::Admitted(tdm); }, 400));
     EXPECT_TRUE(GameTestWorld::Net(tdm).IsServer());
+    EXPECT_TRUE(lan.world.log(1).Contains(LogLevel::Info, std::string("Notice: ") + kNoLanMatchNotice))
+        << "the player is told why it hosts";
     const NetworkDiscovery& searcher = LanWorld::Discovery(tdm);
     EXPECT_EQ(searcher.counters().broadcastsSent, 4u);
     EXPECT_EQ(searcher.entry()->path, "hosted");

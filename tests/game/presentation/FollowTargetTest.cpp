@@ -4,6 +4,10 @@
 
 #include "PresentationFixture.h"
 #include "engine/audio/AudioListener.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Layers.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Screen.h"
 #include "engine/render/Camera.h"
 #include "game/presentation/FollowTarget.h"
 
@@ -120,3 +124,96 @@ TEST_F(FollowFixture, HidingTheMaskTwiceAndShowingItOnceShowsTheLayers) {
 }
 
 }  // namespace
+
+TEST(EaseClearDistance, GoesInAtOnceAndEasesBackOut) {
+    struct Case {
+        const char* name;
+        float current, clear, fraction, expected;
+    };
+    const Case cases[] = {
+        {"the first frame takes the clear way", -1, 5, 0.1f, 5},
+        {"a wall pulls in at once, whatever the fraction", 7, 2, 0.1f, 2},
+        {"a clear way is taken back by the fraction", 2, 7, 0.25f, 3.25f},
+        {"a full fraction lands on it", 2, 7, 1, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(EaseClearDistance(c.current, c.clear, c.fraction), c.expected, 1e-5f);
+    }
+}
+
+// A wall between the soldier and the camera's place: the camera stands in front of it, sees the
+// soldier, and goes back out once the wall is gone.
+struct WalledFollow : FollowFixture {
+    WalledFollow() {
+        device.AddService<Engine::PhysicsWorld>();
+        follow.realDistance = 6;
+        follow.Realheight = 1;
+        targetObject.transform().SetPosition({0, 1, 0});
+        cameraObject.transform().SetPosition({0, 2, -6});
+        follow.target = &targetObject;
+    }
+    Engine::SceneObject& AddWall(Vec3 center, Vec3 size, int layer = Engine::Layers::Default, bool trigger = false) {
+        auto& wall = device.CreateObject("Wall");
+        wall.transform().SetPosition(center);
+        wall.SetLayer(layer);
+        auto& box = wall.AddComponent<Engine::BoxCollider>();
+        box.size = size;
+        box.isTrigger = trigger;
+        return wall;
+    }
+    float Behind() const { return -cameraObject.transform().position().z; }
+    /// Nothing solid on the line from the camera to the soldier.
+    bool SeesTarget() {
+        auto& physics = *device.FindService<Engine::PhysicsWorld>();
+        physics.SyncTransforms();
+        return !physics.Linecast(cameraObject.transform().position(), targetObject.transform().position(),
+                                 Engine::LayerMask::Of(Engine::Layers::Default), Engine::QueryTriggers::Ignore);
+    }
+};
+
+TEST_F(WalledFollow, AWallBehindTheSoldierPullsTheCameraInFrontOfItThenItEasesBackOut) {
+    Frames(2);
+    ASSERT_NEAR(Behind(), 6, 1e-3f) << "nothing in the way: the full distance";
+    Engine::SceneObject& wall = AddWall({0, 2, -3}, {8, 4, 0.4f});  // its near face at z = -2.8
+    Frames(1);
+    EXPECT_LT(Behind(), 2.8f - FollowTarget::kProbeRadius + 1e-3f) << "in front of the wall in the same frame";
+    EXPECT_GT(Behind(), 1.5f) << "no closer than it must";
+    EXPECT_TRUE(SeesTarget());
+    device.Destroy(wall);
+    Frames(1);
+    const float first = Behind();
+    EXPECT_LT(first, 5) << "no jump back out";
+    Frames(60);
+    EXPECT_GT(Behind(), first);
+    EXPECT_NEAR(Behind(), 6, 0.05f) << "back at the full distance";
+}
+
+TEST_F(WalledFollow, SoldiersTriggersAndOtherLayersDoNotPushTheCamera) {
+    AddWall({0, 1.5f, -3}, {2, 2, 2}, 8);  // where the soldiers are
+    AddWall({0, 1.5f, -4}, {2, 2, 1}, Engine::Layers::Default, /*trigger=*/true);
+    Frames(3);
+    EXPECT_NEAR(Behind(), 6, 1e-3f);
+}
+
+TEST_F(WalledFollow, ACameraCloseToTheSoldierStaysAtItsNearestInATightCorner) {
+    AddWall({0, 2, -0.9f}, {8, 4, 0.2f});
+    Frames(2);
+    EXPECT_NEAR(glm::distance(cameraObject.transform().position(), targetObject.transform().position()),
+                FollowTarget::kNearest, 1e-3f);
+}
+
+TEST_F(WalledFollow, APortraitScreenRaisesTheCameraAndLooksAheadOfTheSoldier) {
+    Frames(200);
+    const float landscapeHeight = cameraObject.transform().position().y;
+    const float landscapeDown = -cameraObject.transform().forward().y;
+    Engine::Screen::Of(device).width = 720;
+    Engine::Screen::Of(device).height = 1280;
+    Frames(200);
+    EXPECT_NEAR(cameraObject.transform().position().y, landscapeHeight + follow.portraitLift, 1e-2f);
+    EXPECT_GT(-cameraObject.transform().forward().y, landscapeDown + 0.2f) << "it looks down at the field";
+    // the point looked at lies ahead of the soldier, so the soldier stands in the lower half
+    const Vec3 screen = camera.WorldToScreenPoint(targetObject.transform().position());
+    EXPECT_LT(screen.y, 1280 * 0.5f);
+    EXPECT_GT(screen.y, 1280 * 0.15f);
+}

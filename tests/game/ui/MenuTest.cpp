@@ -6,13 +6,10 @@
 #include <memory>
 #include <regex>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Device.h"
 #include "engine/net/NetworkManager.h"
+#include "engine/net/RelayTransport.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/Image.h"
@@ -36,21 +33,17 @@ using Engine::LogLevel;
 namespace {
 
 // A loopback UDP port held by the test, so the game cannot listen on it.
-struct BusyUdpPort {
-    int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    int port = 0;
-    BusyUdpPort() {
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-            getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-            port = ntohs(a.sin_port);
+// While it stands, this device can listen on no port at all (an address no machine here has),
+// so every host start fails; afterwards it listens as configured again.
+struct NoListening {
+    Engine::RelayTransport& relay;
+    std::string kept;
+    explicit NoListening(Engine::Device& d)
+        : relay(*dynamic_cast<Engine::RelayTransport*>(d.FindService<Engine::NetworkManager>()->transport())),
+          kept(relay.config().listenAddress) {
+        relay.config().listenAddress = "192.0.2.1";
     }
-    ~BusyUdpPort() {
-        if (fd >= 0) close(fd);
-    }
+    ~NoListening() { relay.config().listenAddress = kept; }
 };
 
 struct MenuDevice : ::testing::Test {
@@ -206,12 +199,10 @@ TEST_F(MenuDevice, CorruptStoredValuesFallBackWithAWarning) {
 }
 
 TEST_F(MenuDevice, WithNoMatchIn25SecondsTheMenuPlaysOfflineAndSaysSoOverTheMatch) {
-    // The online start finds no matchmaker and would host, but the game's port is taken: nothing
-    // runs. The port comes free before the menu gives up, so its offline fall-back can host.
-    auto blocker = std::make_unique<BusyUdpPort>();
-    ASSERT_GT(blocker->port, 0);
-    device.settings.Set(NetworkManagerCustom::kPortSetting, blocker->port);
+    // The online start finds no matchmaker and would host, but this device can listen nowhere:
+    // nothing runs. It can again before the menu gives up, so its offline fall-back can host.
     UIMain& menu = Open();
+    auto blocker = std::make_unique<NoListening>(device);
     menu.PlayOnline();
     Frame(static_cast<int>(20 / kDt));
     EXPECT_EQ(Scene(), "Menu");
