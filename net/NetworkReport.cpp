@@ -30,7 +30,9 @@ void AddTransportReport(nlohmann::json& network, const Engine::RelayStatus* rela
                         {"direct", {{"switchedAt", relay->switchedAt},
                                     {"fellBackAt", relay->fellBackAt},
                                     {"bytesDirectOut", relay->bytesDirectOut},
-                                    {"bytesDirectIn", relay->bytesDirectIn}}}};
+                                    {"bytesDirectIn", relay->bytesDirectIn},
+                                    {"connectedAt", relay->connectedAt < 0 ? nlohmann::json(nullptr) : nlohmann::json(relay->connectedAt)},
+                                    {"bytesToRelayAfterSwitch", relay->bytesToRelayAfterSwitch}}}};
 }
 
 }  // namespace Ruckmoor

@@ -30,7 +30,8 @@ nlohmann::json NetworkReport(const std::string& mode, const std::optional<MatchE
 /// pair moved from it onto a direct path, else "direct") and "relay" (null without one
 /// configured, else {"server", "relayedAddress", "allocation", "bytesToRelay", "bytesFromRelay",
 /// "dropped", "direct": {"switchedAt", "fellBackAt" (s of real time), "bytesDirectOut",
-/// "bytesDirectIn"}}; bytes of UDP payload).
+/// "bytesDirectIn", "connectedAt" (a client's relayed session up, s of real time, or null),
+/// "bytesToRelayAfterSwitch"}}; bytes of UDP payload).
 void AddTransportReport(nlohmann::json& network, const Engine::RelayStatus* relay);
 
 }  // namespace Ruckmoor

@@ -9,7 +9,9 @@
 //                        carries beyond the game's bytes, as it arrived (ChannelData: 4)
 //   BM_RelayedMatch/relayed  a 10-soldier online match, nine clients behind router B (all
 //                        --autopilot, paced to real time): through the relay with the host behind
-//                        router A (1), or straight to a host on the wan without a relay (0);
+//                        router A (1), the same with the move onto direct paths (relay.direct,
+//                        2: the relay then carries only the start and its own upkeep), or
+//                        straight to a host on the wan without a relay (0);
 //                        measured on router B's wan leg over 20 s once all ten play: down_Bps
 //                        and up_Bps per client from and to the relay (or the host), IPv4/UDP and
 //                        ChannelData headers included (goals: <= 6000 and <= 1500),
@@ -273,6 +275,7 @@ void BM_RelayedMatch(benchmark::State& state) {
     constexpr int kClients = 9;
     constexpr double kWindow = 20;
     const bool relayed = state.range(0) != 0;
+    const bool upgrade = state.range(0) == 2;
     for (auto _ : state) {
         Topology topology;
         if (!topology.error.empty()) return state.SkipWithError(topology.error.c_str());
@@ -287,7 +290,8 @@ void BM_RelayedMatch(benchmark::State& state) {
             return state.SkipWithError("the matchmaker did not start");
         std::ofstream(dir + "config.json") << R"({"matchmakerURL": ")" << services << R"(", "matchmakerRetryWait": 1)"
                                            << (relayed ? std::string(R"(, "relay.server": ")") + SimulatedInternet::kRelayAddress +
-                                                             R"(", "relay.user": "bench", "relay.password": "bench-password")"
+                                                             R"(", "relay.user": "bench", "relay.password": "bench-password", "relay.direct": )" +
+                                                             (upgrade ? "true" : "false")
                                                        : std::string())
                                            << "}";
         std::ofstream(dir + "meter.nft") << MeterRules(relayed ? SimulatedInternet::kRelayAddress : SimulatedInternet::kWanPlayerAddress);
@@ -326,7 +330,7 @@ void BM_RelayedMatch(benchmark::State& state) {
         std::filesystem::remove_all(dir);
     }
 }
-BENCHMARK(BM_RelayedMatch)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RelayedMatch)->Arg(1)->Arg(2)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_ChannelDataWrap(benchmark::State& state) {
     Topology topology;

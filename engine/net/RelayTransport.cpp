@@ -111,6 +111,7 @@ bool RelayTransport::BeginRelay() {
     usedRelay_ = false;
     lastPunched_ = false;
     prepared_ = false;
+    connectedAt_ = -1;
     const auto server = ResolveRelay(relay_.server);
     if (!server) {
         ReportError(isServer() ? "the relay server '" + relay_.server + "' is no address; hosting without the relay"
@@ -153,6 +154,7 @@ void RelayTransport::Poll(double realTime, std::vector<TransportEvent>& out) {
     for (auto& [peer, path] : direct_) path->Tick(now);
     // a client tells its host where else it may be reached once the relayed session is up, again
     // now and then until the host has answered with its own
+    if (!isServer() && clientConnected() && connectedAt_ < 0) connectedAt_ = realTime;
     if (!isServer() && relay_.direct && clientConnected() && direct_.empty()) {
         if (nextCandidates_ < 0) candidatesLeft_ = 5, nextCandidates_ = now;
         if (candidatesLeft_ > 0 && now >= nextCandidates_) {
@@ -330,6 +332,7 @@ Turn::DirectPath& RelayTransport::AddDirectPath(const Turn::StunEndpoint& peer, 
     auto path = std::make_unique<Turn::DirectPath>(Turn::DirectPathConfig{}, sessionId,
                                                    [this](const Turn::StunEndpoint& to, std::span<const uint8_t> d) { SendDirect(to, d); });
     path->onSwitched = [this, peer](const Turn::StunEndpoint& at) {
+        if (switchedAt_.empty()) relayBytesAtSwitch_ = wireBytesSent_;
         switchedAt_.push_back(lastRealTime_);
         LogInfo("Relay transport: " + peer.ToString() + " is reached directly at " + at.ToString());
     };
@@ -422,6 +425,8 @@ RelayStatus RelayTransport::relayStatus() const {
     st.fellBackAt = fellBackAt_;
     st.bytesDirectOut = bytesDirectOut_;
     st.bytesDirectIn = bytesDirectIn_;
+    st.connectedAt = connectedAt_;
+    st.bytesToRelayAfterSwitch = switchedAt_.empty() ? 0 : wireBytesSent_ - relayBytesAtSwitch_;
     return st;
 }
 

@@ -61,6 +61,8 @@ struct RelayStatus {
     std::vector<double> fellBackAt;  ///< [Units: s of real time] each fall-back to the relay
     uint64_t bytesDirectOut = 0;  ///< [Units: bytes of UDP payload] ENet's datagrams sent direct
     uint64_t bytesDirectIn = 0;   ///< [Units: bytes of UDP payload] ENet's datagrams taken direct
+    double connectedAt = -1;      ///< [Units: s of real time] a client's relayed session came up; -1: not
+    uint64_t bytesToRelayAfterSwitch = 0;  ///< [Units: bytes] sent to the relay since the first switch
 };
 
 class RelayTransport : public EnetTransport {
@@ -157,6 +159,8 @@ private:
     std::vector<double> switchedAt_, fellBackAt_;
     uint64_t bytesDirectOut_ = 0, bytesDirectIn_ = 0;
     bool lastPunched_ = false;     ///< the session that ended was on a direct path
+    double connectedAt_ = -1;
+    uint64_t relayBytesAtSwitch_ = 0;
 };
 
 }  // namespace Engine

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/app/Presentation.h"
 #include "engine/core/Device.h"
 #include "engine/physics/Layers.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -136,6 +137,9 @@ void HudOverlay::Rescan() {
 }
 
 void HudOverlay::OnGUI(Engine::Gui& gui) {
+    // nobody sees a headless frame: its soldiers, flags and line tests cost nothing there
+    const auto* presentation = device().FindService<Engine::Presentation>();
+    if (!presentation || !presentation->windowed()) return;
     const Engine::Camera* camera = Engine::Camera::MainOf(device());
     if (!camera) return;
     const GameManager* match = GameManager::GetInstance();
@@ -218,8 +222,8 @@ void HudOverlay::DrawFlagArrows(Engine::Gui& gui, const Frame& f, const std::vec
         if (!marker) continue;
         const glm::vec4 color = f.TeamColor(flag.teamIndex);
         const Vec2 tip = marker->position + marker->direction * (14 * f.scale);
-        gui.Shape(Arrow(tip + marker->direction * (3 * f.scale), marker->direction, 24 * f.scale, 26 * f.scale), kShade);
-        gui.Shape(Arrow(tip, marker->direction, 20 * f.scale, 20 * f.scale), color);
+        gui.Shape(Arrow(tip + marker->direction * (3 * f.scale), marker->direction, 30 * f.scale, 32 * f.scale), kShade);
+        gui.Shape(Arrow(tip, marker->direction, 26 * f.scale, 26 * f.scale), color);
         FlagGlyph(gui, marker->position - marker->direction * (6 * f.scale) + Vec2(-6 * f.scale, 8 * f.scale), 16 * f.scale,
                   color);
     }

@@ -4,7 +4,7 @@
 // the screen), the flag carriers marked, an arrow at the screen's edge for each flag out of view
 // with a line when a flag is taken, dropped, returned or captured, a hit marker when the local
 // player's bullet hits, a flash of the side a hit came from, and the latest match notice. It
-// reads what the lower layers show and raise, and draws only when a frame is painted.
+// reads what the lower layers show and raise, and draws only in a window: headless it does nothing.
 #include <string>
 #include <vector>
 

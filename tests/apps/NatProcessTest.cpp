@@ -101,10 +101,11 @@ struct NatProcesses : ::testing::Test {
 
     /// Services and relay up, host A behind router A hosting through the relay, client B started
     /// in `client` and admitted into A's match.
-    void StartRelayedMatch(Host client, int clientSeconds, ChildProcess& a, ChildProcess& b) {
+    void StartRelayedMatch(Host client, int clientSeconds, ChildProcess& a, ChildProcess& b,
+                           const nlohmann::json& relaySettings = RelaySettings()) {
         StartServices();
         StartRelay();
-        WriteConfig(RelaySettings());
+        WriteConfig(relaySettings);
         a = Game(Host::PlayerA, "A", 300);
         ASSERT_TRUE(WaitForText(Log("registry"), std::string("Registry: published ") + SimulatedInternet::kRelayAddress, 20s))
             << ReadFile(Log("A"));
@@ -267,6 +268,89 @@ TEST_F(NatProcesses, WithWrongRelayCredentialsBothSaySoAndFallBackToTheirOwnMatc
     }
     EXPECT_NE(ReadFile(Log("A")).find("hosting without the relay"), std::string::npos);
     EXPECT_EQ(Report("A")["connectedClients"].size(), 1u) << "B never reached A";
+}
+
+// ---- the direct path after relaying ---------------------------------------------------------------
+
+nlohmann::json DirectSettings() {
+    nlohmann::json settings = NatProcesses::RelaySettings();
+    settings["relay.direct"] = true;
+    return settings;
+}
+
+/// The client's view of the pair's paths: it moved onto the direct path within 3 s of its relayed
+/// session coming up, and at least 95 % of what it sent after that went direct.
+void ExpectPunchedSoonAndMostlyDirect(const nlohmann::json& client) {
+    const nlohmann::json& relay = client["network"]["relay"];
+    const nlohmann::json& direct = relay["direct"];
+    ASSERT_FALSE(direct["switchedAt"].empty()) << relay.dump();
+    ASSERT_FALSE(direct["connectedAt"].is_null()) << relay.dump();
+    EXPECT_LE(direct["switchedAt"][0].get<double>() - direct["connectedAt"].get<double>(), 3.0) << relay.dump();
+    const double directBytes = direct["bytesDirectOut"].get<double>();
+    const double relayedAfter = direct["bytesToRelayAfterSwitch"].get<double>();
+    EXPECT_GE(directBytes / (directBytes + relayedAfter), 0.95) << relay.dump();
+}
+
+// Both behind cone routers: the pair moves from the relay onto a direct path and plays the match
+// out on it.
+TEST_F(NatProcesses, BehindConeRoutersThePairMovesOntoADirectPath) {
+    if (!BuildInternet(SimulatedInternet::Nat::Cone)) GTEST_SKIP() << net->error();
+    ChildProcess a, b;
+    ASSERT_NO_FATAL_FAILURE(StartRelayedMatch(Host::PlayerB, 20, a, b, DirectSettings()));
+    ASSERT_EQ(b.Wait(90s), 0) << ReadFile(Log("B"));
+    ASSERT_EQ(a.Stop(), 0) << ReadFile(Log("A"));
+    const nlohmann::json reportA = Report("A"), reportB = Report("B");
+    ASSERT_TRUE(reportA.is_object() && reportB.is_object()) << ReadFile(Log("A")) << ReadFile(Log("B"));
+    EXPECT_EQ(reportB["network"]["transport"], "punched") << reportB["network"].dump();
+    EXPECT_EQ(reportB["network"]["path"], "joined");
+    ExpectPunchedSoonAndMostlyDirect(reportB);
+    EXPECT_TRUE(reportB["network"]["relay"]["direct"]["fellBackAt"].empty());
+    ExpectTheSameMatch(reportA, reportB, "A", "B");
+}
+
+// Symmetric routers map each destination anew: no probe gets through, the pair stays relayed and
+// the match plays.
+TEST_F(NatProcesses, BehindSymmetricRoutersThePairStaysRelayed) {
+    if (!BuildInternet(SimulatedInternet::Nat::Symmetric)) GTEST_SKIP() << net->error();
+    ChildProcess a, b;
+    ASSERT_NO_FATAL_FAILURE(StartRelayedMatch(Host::PlayerB, 15, a, b, DirectSettings()));
+    ASSERT_EQ(b.Wait(90s), 0) << ReadFile(Log("B"));
+    ASSERT_EQ(a.Stop(), 0) << ReadFile(Log("A"));
+    const nlohmann::json reportA = Report("A"), reportB = Report("B");
+    ASSERT_TRUE(reportA.is_object() && reportB.is_object()) << ReadFile(Log("A")) << ReadFile(Log("B"));
+    for (const auto* r : {&reportA, &reportB}) {
+        EXPECT_EQ((*r)["network"]["transport"], "relayed") << (*r)["network"].dump();
+        EXPECT_TRUE((*r)["network"]["relay"]["direct"]["switchedAt"].empty());
+        EXPECT_GT((*r)["network"]["relay"]["bytesToRelay"].get<uint64_t>(), 1000u);
+    }
+    ExpectTheSameMatch(reportA, reportB, "A", "B");
+}
+
+// The direct path cut between the two routers only (the relay still reachable): the pair is back on
+// the relay within 2 s and the match goes on to the end, both reports agreeing.
+TEST_F(NatProcesses, ACutDirectPathFallsBackToTheRelayAndTheMatchGoesOn) {
+    if (!BuildInternet(SimulatedInternet::Nat::Cone)) GTEST_SKIP() << net->error();
+    ChildProcess a, b;
+    ASSERT_NO_FATAL_FAILURE(StartRelayedMatch(Host::PlayerB, 25, a, b, DirectSettings()));
+    ASSERT_TRUE(WaitForText(Log("B"), "is reached directly at", 20s)) << ReadFile(Log("B"));
+    for (const char* way : {"daddr", "saddr"})
+        ASSERT_TRUE(net->RunInside(Host::RouterA, {"nft", "insert", "rule", "inet", "filter", "forward", "ip", way,
+                                                   SimulatedInternet::kRouterBAddress, "drop"}));
+    const auto cut = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WaitForText(Log("B"), "back on the relay", 20s)) << ReadFile(Log("B"));
+    // the fall-back itself is due 1.5 s after the last answered keep-alive; the rest is the
+    // polling of the log and a loaded machine
+    EXPECT_LE(std::chrono::steady_clock::now() - cut, 2500ms);
+    ASSERT_EQ(b.Wait(90s), 0) << ReadFile(Log("B"));
+    ASSERT_EQ(a.Stop(), 0) << ReadFile(Log("A"));
+    const nlohmann::json reportA = Report("A"), reportB = Report("B");
+    ASSERT_TRUE(reportA.is_object() && reportB.is_object()) << ReadFile(Log("A")) << ReadFile(Log("B"));
+    EXPECT_FALSE(reportB["isServer"].get<bool>()) << "it stayed in the host's match";
+    EXPECT_EQ(reportB["network"]["path"], "joined");
+    const nlohmann::json& direct = reportB["network"]["relay"]["direct"];
+    ASSERT_FALSE(direct["fellBackAt"].empty()) << direct.dump();
+    EXPECT_GT(direct["fellBackAt"][0].get<double>(), direct["switchedAt"][0].get<double>());
+    ExpectTheSameMatch(reportA, reportB, "A", "B");
 }
 
 }  // namespace

@@ -14,9 +14,11 @@ TEST(TransportReport, DirectRelayedOrFallenBack) {
     const Engine::RelayStatus refused{.relayed = false, .server = "10.90.0.2:3478", .allocation = "failed"};
     const Engine::RelayStatus punched{.relayed = true, .server = "10.90.0.2:3478", .relayedAddress = "10.90.0.2:49160",
                                       .allocation = "allocated", .bytesToRelay = 900, .bytesFromRelay = 800,
-                                      .punched = true, .switchedAt = {12.5}, .bytesDirectOut = 40000, .bytesDirectIn = 30000};
+                                      .punched = true, .switchedAt = {12.5}, .bytesDirectOut = 40000, .bytesDirectIn = 30000,
+                                      .connectedAt = 11.75, .bytesToRelayAfterSwitch = 300};
     const nlohmann::json noDirect = {{"switchedAt", nlohmann::json::array()}, {"fellBackAt", nlohmann::json::array()},
-                                     {"bytesDirectOut", 0}, {"bytesDirectIn", 0}};
+                                     {"bytesDirectOut", 0}, {"bytesDirectIn", 0},
+                                     {"connectedAt", nullptr}, {"bytesToRelayAfterSwitch", 0}};
     const Engine::RelayStatus none{};
     struct Case {
         const char* name;
@@ -33,7 +35,7 @@ TEST(TransportReport, DirectRelayedOrFallenBack) {
          {{"server", "10.90.0.2:3478"}, {"relayedAddress", "10.90.0.2:49160"}, {"allocation", "allocated"},
           {"bytesToRelay", 900}, {"bytesFromRelay", 800}, {"dropped", 0},
           {"direct", {{"switchedAt", {12.5}}, {"fellBackAt", nlohmann::json::array()}, {"bytesDirectOut", 40000},
-                      {"bytesDirectIn", 30000}}}}},
+                      {"bytesDirectIn", 30000}, {"connectedAt", 11.75}, {"bytesToRelayAfterSwitch", 300}}}}},
         {"relay refused", &refused, "direct",
          {{"server", "10.90.0.2:3478"}, {"relayedAddress", nullptr}, {"allocation", "failed"},
           {"bytesToRelay", 0}, {"bytesFromRelay", 0}, {"dropped", 0}, {"direct", noDirect}}},
