@@ -221,16 +221,18 @@ void NetworkManager::Receive() {
         return;
     }
     events_.clear();
-    WatchHostSilence();
     transport_->Poll(realTime(), events_);
     for (auto& e : events_) {
         if (!IsListening()) break;
         device_.Guarded("Network event", nullptr, [&] { HandleTransportEvent(e); });
         std::erase_if(clients_, [](const RemoteClient& c) { return c.gone; });
     }
+    // after the poll: what waited in the socket while this device stalled counts as heard
     if (IsServer()) {
         DropSilentPeers();
         DropUnadmittedClients();
+    } else {
+        WatchHostSilence();
     }
     // the host's own calls, raised since the last receive, take the same dispatch as remote ones
     std::vector<LocalCall> calls;

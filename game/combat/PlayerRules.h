@@ -24,7 +24,9 @@ struct PlayerRules {
 
     // an owner's pose, checked on the server against what a soldier can do
     static constexpr float poseSpeedTolerance = 1.25f;  ///< times the move speed, over the time between poses
-    static constexpr float poseBurst = 6.0f;            ///< [Units: world units] catch-up after jitter or loss
+    /// [Units: world units] catch-up after jitter or loss, or after a loaded client ran its late
+    /// frames back to back to keep its pace (a second and a half of walking)
+    static constexpr float poseBurst = 12.0f;
     static constexpr float poseBoundsMargin = 1.0f;     ///< [Units: world units] beyond the arena's solid parts
     static constexpr float poseHeadroom = 2.0f;         ///< [Units: world units] above the arena's highest part
     static constexpr float poseWallLift = 1.0f;         ///< [Units: world units] the line test's height above the feet
