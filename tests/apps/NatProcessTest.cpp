@@ -41,8 +41,8 @@ struct NatProcesses : ::testing::Test {
     }
 
     /// Builds the internet; false (the test skips) where namespaces cannot be made.
-    bool BuildInternet(SimulatedInternet::Nat nat = SimulatedInternet::Nat::Cone) {
-        net = std::make_unique<SimulatedInternet>(nat);
+    bool BuildInternet(SimulatedInternet::Nat nat = SimulatedInternet::Nat::Cone, bool secondPlayerA = false) {
+        net = std::make_unique<SimulatedInternet>(nat, 0, secondPlayerA);
         return net->ok();
     }
     std::string Log(const std::string& who) const { return dir + who + ".err"; }
@@ -333,6 +333,31 @@ TEST_F(NatProcesses, BehindConeRoutersThePairMovesOntoADirectPath) {
     EXPECT_TRUE(reportB["network"]["relay"]["direct"]["fellBackAt"].empty());
     SCOPED_TRACE("the host's way back");
     EXPECT_EQ(reportA["network"]["transport"], "punched") << reportA["network"].dump();
+    ExpectMostlyDirectOut(reportA);
+    ExpectTheSameMatch(reportA, reportB, "A", "B");
+}
+
+// Both behind router A: the pair moves onto the direct path between their LAN addresses, never
+// through the router's public one (which does not loop back inside).
+TEST_F(NatProcesses, BehindTheSameRouterThePairGoesDirectOverTheirLan) {
+    if (!BuildInternet(SimulatedInternet::Nat::Cone, true)) GTEST_SKIP() << net->error();
+    ChildProcess a, b;
+    ASSERT_NO_FATAL_FAILURE(StartRelayedMatch(Host::SecondPlayerA, 15, a, b, DirectSettings()));
+    ASSERT_TRUE(WaitForText(Log("B"), "is reached directly at", 20s)) << ReadFile(Log("B"));
+    ASSERT_EQ(b.Wait(90s), 0) << ReadFile(Log("B"));
+    ASSERT_EQ(a.Stop(), 0) << ReadFile(Log("A"));
+    for (const auto& [who, peer] : {std::pair{"B", SimulatedInternet::kPlayerAAddress},
+                                    std::pair{"A", SimulatedInternet::kSecondPlayerAAddress}}) {
+        SCOPED_TRACE(who);
+        const std::string log = ReadFile(Log(who));
+        EXPECT_NE(log.find(std::string("is reached directly at ") + peer + ":"), std::string::npos) << log;
+        EXPECT_EQ(log.find(std::string("is reached directly at ") + SimulatedInternet::kRouterAAddress), std::string::npos)
+            << log;
+    }
+    const nlohmann::json reportA = Report("A"), reportB = Report("B");
+    ASSERT_TRUE(reportA.is_object() && reportB.is_object()) << ReadFile(Log("A")) << ReadFile(Log("B"));
+    EXPECT_EQ(reportB["network"]["transport"], "punched") << reportB["network"].dump();
+    ExpectPunchedSoonAndMostlyDirect(reportB);
     ExpectMostlyDirectOut(reportA);
     ExpectTheSameMatch(reportA, reportB, "A", "B");
 }
