@@ -50,7 +50,9 @@ relay: deps
 	scripts/relay-server.sh $(RELAY_ARGS)
 
 bench: release
-	@for b in $$(find $(REL_DIR)/bench -type f -executable -name 'bench_*'); do echo "== $$b"; $$b; done
+	@failed=""; for b in $$(find $(REL_DIR)/bench -type f -executable -name 'bench_*'); do \
+	  echo "== $$b"; $$b || failed="$$failed $$b"; done; \
+	  if [ -n "$$failed" ]; then echo "benchmarks that could not measure:$$failed"; exit 1; fi
 
 clean:
 	rm -rf build

@@ -8,11 +8,12 @@ function(ruckmoor_test name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
 
-# ruckmoor_bench(name SOURCES ... LIBS ...): one Google Benchmark executable (not run by ctest).
+# ruckmoor_bench(name SOURCES ... LIBS ...): one Google Benchmark executable (not run by ctest);
+# it exits with 1 when a benchmark could not measure.
 function(ruckmoor_bench name)
   cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${B_SOURCES})
+  add_executable(${name} ${B_SOURCES} ${PROJECT_SOURCE_DIR}/bench/common/BenchMain.cpp)
   ruckmoor_layer(${name} LAYER top)
-  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
   ruckmoor_warnings(${name})
 endfunction()

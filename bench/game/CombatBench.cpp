@@ -10,7 +10,10 @@
 //                         other and firing (the SGS), 50 bullets in flight, hits, kills,
 //                         respawns and scores: frame_us (goal: <= 500), with what happened
 //   BM_HeadlessMatch      the game as a process: a headless offline match of 60 s of game time
-//                         at --speed 0: speed_x, game time per real time (goal: >= 100)
+//                         at --speed 0: speed_x, game time per real time, and cpu_speed_x, game
+//                         time per CPU second of the process (goal: >= 770, 1.5 times the 515
+//                         that a headless device reached while it still posed rigs, turned name
+//                         billboards and sent itself a datagram every frame)
 //   BM_HeadlessMatchFrame the same match, per frame: frame_us
 #include <benchmark/benchmark.h>
 
@@ -19,6 +22,8 @@
 #include <cstdio>
 #include <fstream>
 #include <random>
+
+#include <sys/resource.h>
 
 #include "engine/net/NetworkObject.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -251,27 +256,43 @@ struct FightFiles {
 
     /// Runs the game unpaced until `limit` (e.g. "--seconds", "60"); the real time taken, or a
     /// negative value when the run failed.
-    double Run(const std::string& limitFlag, const std::string& limit) const {
+    double Run(const std::string& limitFlag, const std::string& limit, double* cpuSeconds = nullptr) const {
+        const double cpuBefore = ChildrenCpuSeconds();
         const auto begin = Clock::now();
         Ruckmoor::Testing::ChildProcess run(
             {RUCKMOOR_BINARY, "--headless", "--play", "offline", "--port", "0", limitFlag, limit, "--speed", "0",
              "--prefs", dir + "prefs.json", "--config", dir + "config.json", "--log-level", "error",
              "--input-script", dir + "fight.txt", "--name", "Bench"},
             dir + "err.txt");
-        return run.Wait() == 0 ? Seconds(begin) : -1;
+        const bool ok = run.Wait() == 0;
+        if (cpuSeconds) *cpuSeconds = ChildrenCpuSeconds() - cpuBefore;
+        return ok ? Seconds(begin) : -1;
+    }
+    static double ChildrenCpuSeconds() {
+        rusage usage{};
+        getrusage(RUSAGE_CHILDREN, &usage);
+        const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+        return seconds(usage.ru_utime) + seconds(usage.ru_stime);
     }
 };
 
 void BM_HeadlessMatch(benchmark::State& state) {
     const FightFiles files;
-    double gameSeconds = 0, realSeconds = 0;
+    double gameSeconds = 0, realSeconds = 0, cpuSeconds = 0;
     for (auto _ : state) {
-        const double took = files.Run("--seconds", "60");
-        if (took < 0) state.SkipWithError("the game did not finish its run");
+        double cpu = 0;
+        const double took = files.Run("--seconds", "60", &cpu);
+        if (took < 0) {
+            state.SkipWithError("the game did not finish its run");
+            break;
+        }
         realSeconds += took;
+        cpuSeconds += cpu;
         gameSeconds += 60;
     }
     state.counters["speed_x"] = gameSeconds / realSeconds;
+    state.counters["cpu_speed_x"] = gameSeconds / cpuSeconds;
+    state.SetLabel("goal: speed_x >= 770");
 }
 BENCHMARK(BM_HeadlessMatch)->Iterations(3)->Unit(benchmark::kMillisecond);
 
@@ -284,7 +305,10 @@ void BM_HeadlessMatchFrame(benchmark::State& state) {
     for (auto _ : state) {
         const double shortRun = files.Run("--frames", std::to_string(kShort));
         const double longRun = files.Run("--frames", std::to_string(kLong));
-        if (shortRun < 0 || longRun < 0) state.SkipWithError("the game did not finish its run");
+        if (shortRun < 0 || longRun < 0) {
+            state.SkipWithError("the game did not finish its run");
+            break;
+        }
         frameSeconds += (longRun - shortRun) / (kLong - kShort);
     }
     state.counters["frame_us"] = frameSeconds / static_cast<double>(state.iterations()) * 1e6;

@@ -10,11 +10,13 @@
 //   BM_Firefight         a host and 9 clients, 10 soldiers walking in circles, aiming back and
 //                        forth and firing (arguments: the fire interval in ms, the aim's turn
 //                        rate in degrees per second: 30 tracks a target, 90 keeps turning, so
-//                        the turret's value travels ten times a second); after 3 s of warm-up,
-//                        over 10 s:
+//                        the turret's value travels ten times a second), every device at the
+//                        game's 60 frames a second; after 3 s of warm-up, over 10 s:
 //                        new_instances   scene objects pools had to create (goal: 0)
 //                        down_Bps        bytes per second a client receives, IPv4/UDP headers
 //                                        included (goal: <= 6000)
+//                        up_Bps          bytes per second a client sends, counted the same way
+//                                        as on the wire (goal: <= 1300), in up_datagrams_per_s
 //                        max_datagram    largest datagram any device received (goal: <= 1200)
 //                        down_<kind>_Bps where it goes: spawns, despawns, value changes,
 //                                        calls and transform states as framed messages;
@@ -49,11 +51,11 @@ Engine::Vec2 Stick(float degrees) { return {std::sin(glm::radians(degrees)), std
 constexpr std::array<Engine::Vec3, 10> kRings = {{{-20, 0, -20}, {-20, 0, 0}, {-20, 0, 20}, {0, 0, -20}, {0, 0, 20},
                                                   {20, 0, -20}, {20, 0, 0}, {20, 0, 20}, {-10, 0, 12}, {12, 0, -8}}};
 
-// What one soldier's thumbs do in frame `f`: walk in circles, sweep the aim, keep firing.
-// `split` (if given) adds the seconds spent in Move, RotateTurret and Shoot.
-// The aim turns at `aimRate` degrees per second, back and forth over 90 degrees.
-void Drive(Player& p, int index, int frame, double* split = nullptr, float aimRate = 90) {
-    const float t = static_cast<float>(frame) / 30.0f;
+// What one soldier's thumbs do in frame `f` (of `frameTime` seconds each): walk in circles,
+// sweep the aim, keep firing. `split` (if given) adds the seconds spent in Move, RotateTurret and
+// Shoot. The aim turns at `aimRate` degrees per second, back and forth over 90 degrees.
+void Drive(Player& p, int index, int frame, double* split = nullptr, float aimRate = 90, float frameTime = GameTestWorld::kDt) {
+    const float t = static_cast<float>(frame) * frameTime;
     const Engine::Vec2 move = Stick(std::fmod(t * 120.0f + index * 36.0f, 360.0f));
     const float sweep = std::fmod(t * aimRate, 180.0f);
     const Engine::Vec2 aim = Stick(index * 50.0f + (sweep < 90 ? sweep : 180 - sweep));
@@ -178,9 +180,12 @@ BENCHMARK(BM_ServerShot)->Iterations(400)->Unit(benchmark::kMicrosecond);
 void BM_Firefight(benchmark::State& state) {
     const bool fast = state.range(0) == 250;
     const auto aimRate = static_cast<float>(state.range(1));
-    const int clients = 9, warmUp = 90, frames = 300;
+    // the game's own frame: with transform states at 30 a second, every other frame sends none
+    constexpr float kFrame = 1.0f / 60;
+    const int clients = 9, warmUp = static_cast<int>(3 / kFrame), frames = static_cast<int>(10 / kFrame);
     for (auto _ : state) {
-        GameTestWorld world(clients);
+        GameTestWorld world(clients, 7, {}, kFrame);
+        world.enetClockFollowsFrames = true;
         world.HostOffline();
         for (int i = 0; i < clients; ++i) world.Join(i);
         std::vector<Player*> own;
@@ -201,7 +206,7 @@ void BM_Firefight(benchmark::State& state) {
         auto run = [&](int count, int from) {
             for (int f = from; f < from + count; ++f) {
                 for (int d = 0; d <= clients; ++d)
-                    GameTestWorld::On(world.device(d), [&] { Drive(*own[static_cast<size_t>(d)], d, f, nullptr, aimRate); });
+                    GameTestWorld::On(world.device(d), [&] { Drive(*own[static_cast<size_t>(d)], d, f, nullptr, aimRate, kFrame); });
                 world.Step();
             }
         };
@@ -217,12 +222,14 @@ void BM_Firefight(benchmark::State& state) {
         }
         run(frames, warmUp);
         for (int d = 0; d <= clients; ++d) instances += PoolInstances(world.device(d));
-        double down = 0, maxDatagram = 0, datagrams = 0;
+        double down = 0, maxDatagram = 0, datagrams = 0, up = 0, upDatagrams = 0;
         std::array<double, 16> byKind{};
         for (int i = 0; i < clients; ++i) {
             const Engine::TransportStats s = GameTestWorld::Net(world.client(i)).transport()->stats();
             down += static_cast<double>(s.bytesReceived - before[static_cast<size_t>(i)].bytesReceived);
             datagrams += static_cast<double>(s.datagramsReceived - before[static_cast<size_t>(i)].datagramsReceived);
+            up += static_cast<double>(s.bytesSent - before[static_cast<size_t>(i)].bytesSent);
+            upDatagrams += static_cast<double>(s.datagramsSent - before[static_cast<size_t>(i)].datagramsSent);
             maxDatagram = std::max(maxDatagram, static_cast<double>(s.largestDatagramReceived));
             const auto& now = GameTestWorld::Net(world.client(i)).received();
             for (size_t k = 0; k < byKind.size(); ++k)
@@ -234,9 +241,11 @@ void BM_Firefight(benchmark::State& state) {
             for (Engine::NetworkObject* o : GameTestWorld::Net(world.host()).SpawnedObjects())
                 if (const Player* p = o->gameObject().GetComponent<Player>()) shots += p->tally().shots;
         });
-        const double seconds = frames * GameTestWorld::kDt;
+        const double seconds = frames * kFrame;
         state.counters["new_instances"] = static_cast<double>(instances);
         state.counters["down_Bps"] = down / clients / seconds;
+        state.counters["up_Bps"] = up / clients / seconds;
+        state.counters["up_datagrams_per_s"] = upDatagrams / clients / seconds;
         // where the download goes: the messages themselves, and what the transport adds
         for (const auto& [name, kind] : {std::pair{"spawn", Engine::MessageKind::Spawn},
                                          {"spawn_instance", Engine::MessageKind::SpawnInstance},
@@ -251,6 +260,7 @@ void BM_Firefight(benchmark::State& state) {
         state.counters["down_datagrams_per_s"] = datagrams / clients / seconds;
         state.counters["max_datagram"] = maxDatagram;
         state.counters["shots_total"] = shots;
+        state.SetLabel("goals: up_Bps <= 1300, down_Bps <= 6000, new_instances 0, max_datagram <= 1200");
     }
 }
 BENCHMARK(BM_Firefight)->Args({250, 30})->Args({750, 30})->Args({750, 90})->Iterations(1)->Unit(benchmark::kMillisecond);

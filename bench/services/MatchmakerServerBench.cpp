@@ -67,46 +67,69 @@ int Connect(uint16_t port) {
     return fd;
 }
 
+// Reads until every connection has had `depth` answer lines; false (with `error` set) as soon as
+// one closes, fails or the answers stop coming, so a server that refuses the load ends the
+// measurement at once instead of leaving it waiting on a socket that will never answer.
+bool ReadAnswers(const std::vector<int>& clients, int depth, std::string& error) {
+    std::vector<int> missing(clients.size(), depth);
+    size_t left = clients.size();
+    std::vector<pollfd> fds;
+    for (int fd : clients) fds.push_back({fd, POLLIN, 0});
+    char chunk[65536];
+    while (left > 0) {
+        const int ready = ::poll(fds.data(), fds.size(), 5000);
+        if (ready <= 0) {
+            error = ready == 0 ? "no answer for 5 s" : "poll failed";
+            return false;
+        }
+        for (size_t i = 0; i < clients.size(); ++i) {
+            if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            const ssize_t n = ::recv(clients[i], chunk, sizeof chunk, MSG_DONTWAIT);
+            if (n <= 0) {
+                error = "connection " + std::to_string(i) + (n == 0 ? " was closed by the server" : " failed");
+                return false;
+            }
+            for (ssize_t k = 0; k < n; ++k)
+                if (chunk[k] == '\n' && --missing[i] == 0) --left;
+            if (missing[i] <= 0) fds[i].events = 0;
+        }
+    }
+    return true;
+}
+
 // 64 connections keep `depth` requests each in flight; the server runs on its own thread (one core).
+// With the creator's connection they are 65 from one address: the server is told to take them all.
 void PipelinedMatchLists(benchmark::State& state) {
     constexpr int kConnections = 64, kDepth = 8;
-    MatchmakerServer server("127.0.0.1", 0, MatchmakerLimits{.maxMatchesPerConnection = 100000});
+    MatchmakerServer server("127.0.0.1", 0,
+                            MatchmakerLimits{.maxMatchesPerConnection = 100000, .maxConnectionsPerAddress = kConnections + 1});
     std::thread loop([&] { server.Run(); });
     const int creator = Connect(server.port());
     std::string creates;
     for (int i = 0; i < 1000; ++i) creates += CreateRequest(i) + "\n";
     ::send(creator, creates.data(), creates.size(), 0);
-    size_t lines = 0;
-    char chunk[65536];
-    while (lines < 1000) {
-        const ssize_t n = ::recv(creator, chunk, sizeof chunk, 0);
-        if (n <= 0) break;
-        for (ssize_t i = 0; i < n; ++i) lines += chunk[i] == '\n';
-    }
+    std::string error;
     std::vector<int> clients;
-    for (int i = 0; i < kConnections; ++i) clients.push_back(Connect(server.port()));
+    if (!ReadAnswers({creator}, 1000, error)) {
+        state.SkipWithError(("creating the matches: " + error).c_str());
+    } else {
+        for (int i = 0; i < kConnections; ++i) clients.push_back(Connect(server.port()));
+    }
     const std::string request = "1|abcdefghijklmnop|0,10,1|0,applicationID,\"Demo\",0\n";
     std::string burst;
     for (int i = 0; i < kDepth; ++i) burst += request;
 
     size_t answered = 0;
-    for (auto _ : state) {
-        // one round: every connection sends a burst and reads its answers back
-        for (int fd : clients) ::send(fd, burst.data(), burst.size(), 0);
-        std::vector<int> missing(kConnections, kDepth);
-        int left = kConnections;
-        std::vector<pollfd> fds;
-        for (int fd : clients) fds.push_back({fd, POLLIN, 0});
-        while (left > 0 && ::poll(fds.data(), fds.size(), 5000) > 0) {
-            for (int i = 0; i < kConnections; ++i) {
-                if (!(fds[static_cast<size_t>(i)].revents & POLLIN)) continue;
-                const ssize_t n = ::recv(clients[static_cast<size_t>(i)], chunk, sizeof chunk, MSG_DONTWAIT);
-                for (ssize_t k = 0; k < n; ++k)
-                    if (chunk[k] == '\n' && --missing[static_cast<size_t>(i)] == 0) --left;
-                if (missing[static_cast<size_t>(i)] <= 0) fds[static_cast<size_t>(i)].events = 0;
+    if (error.empty()) {
+        for (auto _ : state) {
+            // one round: every connection sends a burst and reads its answers back
+            for (int fd : clients) ::send(fd, burst.data(), burst.size(), MSG_NOSIGNAL);
+            if (!ReadAnswers(clients, kDepth, error)) {
+                state.SkipWithError(("listing the matches: " + error).c_str());
+                break;
             }
+            answered += static_cast<size_t>(kConnections * kDepth);
         }
-        answered += static_cast<size_t>(kConnections * kDepth);
     }
     state.counters["requests_per_s"] = benchmark::Counter(static_cast<double>(answered), benchmark::Counter::kIsRate);
     state.SetLabel("goal > 50000/s");

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Device.h"
+#include "engine/core/Viewer.h"
 
 namespace Engine {
 
@@ -45,11 +46,18 @@ void Animator::Play(std::string_view state, int layer, float normalizedTime) {
             if (l.states[i].name == state) {
                 l.current = static_cast<int>(i);
                 l.seconds = std::max(normalizedTime, 0.0f) * l.states[i].length;
-                if (layer == 0) rig_.Apply(l.states[i].pose, l.seconds, l.seconds / l.states[i].length);
+                if (layer == 0) ApplyPose(l.states[i], l.seconds);
                 return;
             }
     }
     LogWarning("Animator: no state \"" + std::string(state) + "\" on layer " + std::to_string(layer), gameObject().name());
+}
+
+// The poses of the rig's parts are there to be seen; a pulsing root changes its scale, which
+// colliders and the transform synchroniser read, so it goes on where no one looks as well.
+void Animator::ApplyPose(const State& state, float seconds) {
+    if (state.pose != Pose::Pulse && !Viewer::Of(device()).looking) return;
+    rig_.Apply(state.pose, seconds, seconds / state.length);
 }
 
 const Animator::State* Animator::Current(const Layer& layer) const {
@@ -79,7 +87,7 @@ void Animator::Update() {
         }
         if (!s->loop) l.seconds = std::min(l.seconds, s->length);  // a one-shot holds its last pose
         // only layer 0 moves the rig; the other layers are bookkeeping for the game
-        if (&l == &layers_.front()) rig_.Apply(s->pose, l.seconds, l.seconds / s->length);
+        if (&l == &layers_.front()) ApplyPose(*s, l.seconds);
     }
 }
 

@@ -50,6 +50,7 @@ private:
         float seconds = 0;
     };
     const State* Current(const Layer& layer) const;
+    void ApplyPose(const State& state, float seconds);
 
     std::vector<Layer> layers_;
     PoseRig rig_;

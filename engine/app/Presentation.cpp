@@ -9,6 +9,7 @@
 #include "engine/app/InputState.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/OpenAlBackend.h"
+#include "engine/core/Viewer.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GlRenderer.h"
 #include "engine/render/GlShaders.h"
@@ -24,6 +25,7 @@ namespace Engine {
 
 Presentation& Presentation::Install(Device& device, const PresentationConfig& config) {
     Presentation& presentation = device.AddService<Presentation>(device, config);
+    Viewer::Of(device).looking = presentation.windowed();
     // sound follows the window: a headless run is silent but keeps every source's state
     Device::Scope scope(device);
     AudioService::Install(device, presentation.windowed() ? OpenAlBackend::Open() : nullptr);

@@ -28,15 +28,19 @@ ClipTable& Table() {
 
 }  // namespace
 
+// The samples are made when the clip is first played: a headless run, which plays none, pays
+// nothing for them.
 AudioClipPtr Render(std::string name, float seconds, const Wave& wave) {
     const auto count = static_cast<size_t>(seconds * kSampleRate);
-    std::vector<int16_t> samples(count);
-    SynthNoise noise;
-    for (size_t i = 0; i < count; ++i) {
-        const float t = static_cast<float>(i) / kSampleRate;
-        samples[i] = static_cast<int16_t>(std::clamp(wave(t, noise), -1.0f, 1.0f) * 32000.0f);
-    }
-    return std::make_shared<const AudioClip>(std::move(name), kSampleRate, std::move(samples));
+    return std::make_shared<const AudioClip>(std::move(name), kSampleRate, count, [count, wave] {
+        std::vector<int16_t> samples(count);
+        SynthNoise noise;
+        for (size_t i = 0; i < count; ++i) {
+            const float t = static_cast<float>(i) / kSampleRate;
+            samples[i] = static_cast<int16_t>(std::clamp(wave(t, noise), -1.0f, 1.0f) * 32000.0f);
+        }
+        return samples;
+    });
 }
 
 float Decay(float t, float rate) { return std::exp(-t * rate); }

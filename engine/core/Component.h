@@ -49,8 +49,11 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // The base Update and LateUpdate do nothing and tell the device so, which stops calling them
+    // (most components have neither: visiting them every frame costs more than their work);
+    // an override does not call them.
+    virtual void Update() { updates_ = false; }
+    virtual void LateUpdate() { lateUpdates_ = false; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnMessage(const Message& /*message*/) {}
@@ -74,6 +77,8 @@ private:
     bool started_ = false;
     bool enabledAndActive_ = false;  ///< last state announced through OnEnable/OnDisable
     bool destroyed_ = false;
+    bool updates_ = true;      ///< false once the base Update ran
+    bool lateUpdates_ = true;  ///< false once the base LateUpdate ran
 };
 
 }  // namespace Engine

@@ -242,7 +242,7 @@ void Device::UpdateComponents() {
     const size_t count = components_.size();  // components added during Update wait for the next frame
     for (size_t i = 0; i < count; ++i) {
         Component* c = components_[i];
-        if (!c || !c->enabledAndActive_ || !c->started_) continue;
+        if (!c || !c->updates_ || !c->enabledAndActive_ || !c->started_) continue;
         Guarded("Update", &c->gameObject(), [&] { c->Update(); });
     }
 }
@@ -251,7 +251,7 @@ void Device::LateUpdateComponents() {
     const size_t count = components_.size();
     for (size_t i = 0; i < count; ++i) {
         Component* c = components_[i];
-        if (!c || !c->enabledAndActive_ || !c->started_) continue;
+        if (!c || !c->lateUpdates_ || !c->enabledAndActive_ || !c->started_) continue;
         Guarded("LateUpdate", &c->gameObject(), [&] { c->LateUpdate(); });
     }
 }

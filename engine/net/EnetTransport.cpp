@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include <enet/enet.h>
 #include <enet/time.h>
@@ -45,6 +46,47 @@ bool ResolveAddress(const std::string& text, uint16_t port, ENetAddress& out) {
     }
     return enet_address_set_host_ip(&out, text.c_str()) == 0;
 }
+
+// Acknowledgements a Poll finds still queued (the session let a frame with nothing to send go by
+// without a Flush) are kept out of ENet's service call, whose first pass would send them in
+// datagrams of their own; they go back in front of the new ones and leave with the next Flush.
+class HeldAcknowledgements {
+public:
+    explicit HeldAcknowledgements(ENetHost* host) {
+        for (size_t i = 0; i < host->peerCount; ++i) {
+            ENetPeer& peer = host->peers[i];
+            ENetList& queued = peer.acknowledgements;
+            // those of a connection's start or end go at once: the other side waits for them
+            if (peer.state != ENET_PEER_STATE_CONNECTED || enet_list_empty(&queued)) continue;
+            Held& h = *held_.emplace_back(std::make_unique<Held>(Held{i, peer.connectID, {}}));
+            enet_list_clear(&h.list);
+            enet_list_move(enet_list_end(&h.list), enet_list_begin(&queued), enet_list_previous(enet_list_end(&queued)));
+        }
+    }
+    /// Back into their peers' queues; freed when the host or the connection ended meanwhile.
+    void Restore(ENetHost* host) {
+        for (auto& h : held_) {
+            ENetPeer* peer = host ? &host->peers[h->peer] : nullptr;
+            const bool alive = peer && peer->connectID == h->connectID && peer->state != ENET_PEER_STATE_DISCONNECTED &&
+                               peer->state != ENET_PEER_STATE_ZOMBIE;
+            if (alive) {
+                enet_list_move(enet_list_begin(&peer->acknowledgements), enet_list_begin(&h->list),
+                               enet_list_previous(enet_list_end(&h->list)));
+            } else {
+                while (!enet_list_empty(&h->list)) enet_free(enet_list_remove(enet_list_begin(&h->list)));
+            }
+        }
+        held_.clear();
+    }
+
+private:
+    struct Held {
+        size_t peer;
+        enet_uint32 connectID;
+        ENetList list;  // ENet's nodes point at it: it never moves
+    };
+    std::vector<std::unique_ptr<Held>> held_;
+};
 
 }  // namespace
 
@@ -151,6 +193,7 @@ void EnetTransport::Poll(double realTime, std::vector<TransportEvent>& out) {
     // ENet acknowledges what it receives in the same call, in datagrams of their own. Reading up to
     // a marker this transport sent its own socket ends that call before its sending pass, so the
     // acknowledgements wait in their peers' queues and leave with the frame's data in Flush.
+    HeldAcknowledgements held(host_);
     SendEndMarker();
     ENetEvent ev;
     while (host_ && NextEvent(ev)) {
@@ -195,6 +238,7 @@ void EnetTransport::Poll(double realTime, std::vector<TransportEvent>& out) {
                 break;
         }
     }
+    held.Restore(host_);
 }
 
 bool EnetTransport::NextEvent(ENetEvent& ev) {
@@ -363,7 +407,9 @@ bool EnetTransport::IsEndMarker(const uint8_t* data, size_t size, const ENetAddr
 
 void EnetTransport::SendEndMarker() {
     endMarkerSeen_ = false;
-    if (!markerTo_) return;
+    // a server nobody is connected to has nothing to acknowledge: it reads what came (connection
+    // requests) without a datagram to itself every frame
+    if (!markerTo_ || (isServer_ && host_->connectedPeers == 0)) return;
     ++markerNumber_;
     uint8_t marker[kEndMarkerSize];
     std::memcpy(marker, kEndMarkerMagic, sizeof kEndMarkerMagic);

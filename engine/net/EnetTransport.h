@@ -2,7 +2,8 @@
 // The ENet transport: one UDP socket, channel 0 reliable and ordered, channel 1 unreliable and
 // sequenced. Polled once a frame; nothing runs on other threads. Poll receives; the
 // acknowledgements of what it received wait and leave with the frame's own data in Flush, so a
-// client steering a soldier sends one datagram per state instead of two.
+// client steering a soldier sends one datagram per state instead of two; when the session skips
+// a Flush they keep waiting, through the next Poll, for the next one.
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -13,6 +13,12 @@ namespace Engine {
 
 namespace {
 constexpr size_t kReliablePacketLimit = 16 * 1024;
+/// [Units: s of real time] longest that the transport's acknowledgements wait for a frame that
+/// sends something. Transform states leave at half the game's frame rate, so acknowledgements
+/// that wait a frame for them cost no datagram of their own; a device that sends nothing still
+/// lets them go this often. A frame or two of delay is well inside what the sender's round-trip
+/// estimate (and so its resend time-out) allows for.
+constexpr double kAcknowledgementHold = 0.03;
 }  // namespace
 
 NetworkManager::NetworkManager(Device& device) : device_(device) {}
@@ -250,18 +256,24 @@ void NetworkManager::Send() {
         FinishShutdown();
         return;
     }
-    SendTransforms();
+    bool queued = SendTransforms();
     if (IsServer()) {
         for (auto& c : clients_) {
             // a late joiner's spawns can outgrow one packet; ENet fragments each to the datagram size
             for (auto packet : SplitBatch(c.outgoing, kReliablePacketLimit)) transport_->Send(c.peer, Channel::Reliable, packet);
+            queued |= !c.outgoing.empty();
             c.outgoing.clear();
         }
     } else {
         for (auto packet : SplitBatch(toServer_, kReliablePacketLimit)) transport_->Send(0, Channel::Reliable, packet);
+        queued |= !toServer_.empty();
         toServer_.clear();
     }
-    transport_->Flush();
+    // a frame that sends nothing leaves the acknowledgements of what arrived to the next one that does
+    if (queued || realTime() - lastFlush_ >= kAcknowledgementHold) {
+        transport_->Flush();
+        lastFlush_ = realTime();
+    }
     if (shutdownRequested_) FinishShutdown();
 }
 

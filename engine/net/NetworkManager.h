@@ -244,7 +244,8 @@ private:
     bool DispatchClientCall(std::span<const uint8_t> body);
 
     // transforms
-    void SendTransforms();
+    /// Hands the due transform states to the transport; true when it sent any.
+    bool SendTransforms();
     void SendTransformBatch(PeerId peer, const std::vector<const TransformState*>& states);
     void ReceiveTransforms(ClientId sender, std::span<const uint8_t> data);
     void ApplyInterpolation();
@@ -267,6 +268,7 @@ private:
     std::vector<TransportEvent> events_;
     Bytes toServer_;
     std::vector<LocalCall> localCalls_;
+    double lastFlush_ = -1e9;  ///< [Units: s of real time]
 
     std::map<NetObjectId, NetworkObject*> spawned_;  ///< ordered by id: late joiners get spawn order
     std::unordered_map<ClientId, NetworkObject*> playerObjects_;

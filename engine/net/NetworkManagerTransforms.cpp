@@ -14,7 +14,7 @@ void NetworkManager::Register(NetworkTransform& t) {
 
 void NetworkManager::Unregister(NetworkTransform& t) { std::erase(transforms_, &t); }
 
-void NetworkManager::SendTransforms() {
+bool NetworkManager::SendTransforms() {
     const double now = realTime();
     std::vector<TransformState> own;
     for (NetworkTransform* t : transforms_)
@@ -24,22 +24,24 @@ void NetworkManager::SendTransforms() {
         std::vector<const TransformState*> states;
         for (const auto& s : own) states.push_back(&s);
         if (!states.empty()) SendTransformBatch(0, states);
-        return;
+        return !states.empty();
     }
     for (const auto& s : own) {
         auto [it, fresh] = pendingStates_.try_emplace(s.objectId, PendingState{kServerClientId, s});
         if (!fresh) MergeTransformState(it->second.state, s);
     }
-    if (pendingStates_.empty() || now - lastStateTick_ < 1.0 / std::max(stateTickRate, 0.001f) - 1e-6) return;
+    if (pendingStates_.empty() || now - lastStateTick_ < 1.0 / std::max(stateTickRate, 0.001f) - 1e-6) return false;
     lastStateTick_ = now;
+    bool sent = false;
     for (const auto& c : clients_) {
         if (!c.welcomed || c.gone || c.syncedScene != sceneSequence_) continue;
         std::vector<const TransformState*> states;
         for (const auto& [id, p] : pendingStates_)
             if (p.owner != c.id) states.push_back(&p.state);  // the owner knows its own pose
-        if (!states.empty()) SendTransformBatch(c.peer, states);
+        if (!states.empty()) SendTransformBatch(c.peer, states), sent = true;
     }
     pendingStates_.clear();
+    return sent;
 }
 
 void NetworkManager::SendTransformBatch(PeerId peer, const std::vector<const TransformState*>& states) {

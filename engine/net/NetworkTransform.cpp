@@ -46,7 +46,11 @@ bool NetworkTransform::Moved() const {
 }
 
 std::optional<TransformState> NetworkTransform::TakeState(double now) {
-    const bool due = now - lastSend_ >= 1.0 / std::max(sendRate, 0.001f) - 1e-6;
+    // due by a schedule of its own, a quarter interval early at most: frames paced to real time
+    // come a little early or late, and a state due a hair after its frame would wait a whole
+    // frame more (two states out of three frames at 60 a second instead of one out of two)
+    const double interval = 1.0 / std::max(sendRate, 0.001f);
+    const bool due = now >= nextSend_ - interval / 4;
     if (!teleportPending_ && (!due || (sentOnce_ && !Moved()))) return std::nullopt;
     const Transform& t = transform();
     const bool keyframe = !sentOnce_ || teleportPending_ || now - lastKeyframe_ >= kKeyframeSeconds;
@@ -65,7 +69,8 @@ std::optional<TransformState> NetworkTransform::TakeState(double now) {
     if (keyframe) lastKeyframe_ = now;
     sentOnce_ = true;
     teleportPending_ = false;
-    lastSend_ = now;
+    // on schedule, the next state is due one interval after this one was; after a pause, from now
+    nextSend_ = now - nextSend_ < interval ? std::max(nextSend_, now - interval / 4) + interval : now + interval;
     sentPosition_ = t.position();
     sentRotation_ = t.rotation();
     sentScale_ = t.localScale();

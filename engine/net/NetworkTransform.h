@@ -63,7 +63,7 @@ private:
     // sender
     bool sentOnce_ = false;
     bool teleportPending_ = false;
-    double lastSend_ = -1e9;
+    double nextSend_ = -1e9;  ///< [Units: s of real time] when the next state is due
     double lastKeyframe_ = -1e9;
     double yChanged_ = -1e9;
     double scaleChanged_ = -1e9;

@@ -21,7 +21,7 @@ void GuiRegistry::Add(IGuiDrawer* drawer) {
 }
 void GuiRegistry::Remove(IGuiDrawer* drawer) { std::erase(drawers, drawer); }
 
-Gui::Gui(ImDrawList& list, ImFont& font, Vec2 screen, TextureResolver textures)
+Gui::Gui(ImDrawList* list, ImFont& font, Vec2 screen, TextureResolver textures)
     : list_(list), font_(font), screen_(screen), textures_(std::move(textures)) {}
 
 void Gui::Box(Rect rect, const std::string& text) { Box(rect, text, skin.box); }
@@ -42,7 +42,7 @@ void Gui::Shape(const std::vector<Vec2>& points, glm::vec4 color) {
         corners.emplace_back(p.x, p.y);
     }
     calls_.push_back({GuiDrawCall::Kind::Shape, Rect{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y}, {}});
-    list_.AddConvexPolyFilled(corners.data(), static_cast<int>(corners.size()), ToColor(color));
+    if (list_) list_->AddConvexPolyFilled(corners.data(), static_cast<int>(corners.size()), ToColor(color));
 }
 
 Vec2 Gui::CalcSize(const std::string& text, const GuiStyle& style) const {
@@ -59,28 +59,30 @@ Vec2 Gui::CalcSize(const std::string& text, const GuiStyle& style) const {
 
 void Gui::Draw(GuiDrawCall::Kind kind, Rect rect, const std::string& text, const GuiStyle& style) {
     calls_.push_back({kind, rect, text});
+    if (!list_) return;
+    ImDrawList& list = *list_;
     const ImVec2 lo(rect.x, rect.y), hi(rect.x + rect.width, rect.y + rect.height);
     void* tex = style.normal.background && textures_ ? textures_(style.normal.background) : nullptr;
-    if (tex) list_.AddImage(reinterpret_cast<ImTextureID>(tex), lo, hi);
+    if (tex) list.AddImage(reinterpret_cast<ImTextureID>(tex), lo, hi);
     else if (style.normal.background || style.normal.backgroundColor.w > 0)
-        list_.AddRectFilled(lo, hi, ToColor(style.normal.background ? glm::vec4(0.5f, 0.5f, 0.5f, 0.8f) : style.normal.backgroundColor));
+        list.AddRectFilled(lo, hi, ToColor(style.normal.background ? glm::vec4(0.5f, 0.5f, 0.5f, 0.8f) : style.normal.backgroundColor));
     const Rect inner{rect.x + style.padding.left, rect.y + style.padding.top, rect.width - style.padding.horizontal(),
                      rect.height - style.padding.vertical()};
     const auto lines = ParseRichText(text, style.normal.textColor);
     const int column = static_cast<int>(style.alignment) % 3;
     float y = inner.y;
-    list_.PushClipRect(lo, hi, true);
+    list.PushClipRect(lo, hi, true);
     for (const auto& line : lines) {
         float width = 0;
         for (const auto& run : line.runs) width += font_.CalcTextSizeA(style.fontSize, FLT_MAX, 0, run.text.c_str()).x;
         float x = column == 0 ? inner.x : column == 2 ? inner.x + inner.width - width : inner.x + (inner.width - width) * 0.5f;
         for (const auto& run : line.runs) {
-            list_.AddText(&font_, style.fontSize, ImVec2(x, y), ToColor(run.color), run.text.c_str());
+            list.AddText(&font_, style.fontSize, ImVec2(x, y), ToColor(run.color), run.text.c_str());
             x += font_.CalcTextSizeA(style.fontSize, FLT_MAX, 0, run.text.c_str()).x;
         }
         y += style.fontSize;
     }
-    list_.PopClipRect();
+    list.PopClipRect();
 }
 
 }  // namespace Engine

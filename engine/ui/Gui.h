@@ -1,7 +1,7 @@
 #pragma once
 // The immediate-mode GUI for overlays, drawn with Dear ImGui. Rectangles are in GUI pixels from
 // the top-left corner of the screen. Every call is also recorded for the frame, so headless runs
-// and tests can see what an overlay drew.
+// and tests can see what an overlay drew; without a draw list (no one looks) calls are only recorded.
 #include <functional>
 #include <string>
 #include <vector>
@@ -26,7 +26,7 @@ struct GuiDrawCall {
 class Gui {
 public:
     using TextureResolver = std::function<void*(const TexturePtr&)>;
-    Gui(ImDrawList& list, ImFont& font, Vec2 screen, TextureResolver textures);
+    Gui(ImDrawList* list, ImFont& font, Vec2 screen, TextureResolver textures);
 
     int screenWidth() const { return static_cast<int>(screen_.x); }
     int screenHeight() const { return static_cast<int>(screen_.y); }
@@ -47,7 +47,7 @@ public:
 private:
     void Draw(GuiDrawCall::Kind kind, Rect rect, const std::string& text, const GuiStyle& style);
 
-    ImDrawList& list_;
+    ImDrawList* list_;
     ImFont& font_;
     Vec2 screen_;
     TextureResolver textures_;

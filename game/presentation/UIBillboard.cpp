@@ -3,6 +3,7 @@
 #include <glm/geometric.hpp>
 
 #include "engine/core/SceneFile.h"
+#include "engine/core/Viewer.h"
 #include "engine/render/Camera.h"
 
 namespace Ruckmoor {
@@ -17,6 +18,7 @@ Engine::SceneObject* MainCameraObject() {
 void UIBillboard::Awake() { camTrans = MainCameraObject(); }
 
 void UIBillboard::Update() {
+    if (!Engine::Viewer::Of(device()).looking) return;  // it turns to a camera no one looks through
     // a billboard made before the scene's camera (or one whose camera went) finds the new one
     if (!camTrans) camTrans = MainCameraObject();
     const Engine::SceneObject* cam = camTrans.Get();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Device.h"
+#include "engine/net/EnetTransport.h"
 #include "engine/net/NetworkManager.h"
 #include "game/GameSetup.h"
 #include "game/combat/BotSpawner.h"
@@ -23,10 +24,11 @@ class GameTestWorld : public Engine::Testing::SteppedWorld {
 public:
     static constexpr float kDt = 1.0f / 30.0f;
 
-    /// `configure` runs on every device (index 0 is the host) before its menu scene loads.
+    /// `configure` runs on every device (index 0 is the host) before its menu scene loads;
+    /// `frameTime` [Units: s] is every device's frame (the game itself runs at 1/60).
     explicit GameTestWorld(int clients, uint64_t seed = 7,
-                           const std::function<void(Engine::Device&, int)>& configure = {})
-        : SteppedWorld(kDt, 600) {
+                           const std::function<void(Engine::Device&, int)>& configure = {}, float frameTime = kDt)
+        : SteppedWorld(frameTime, 600) {
         RegisterGameTypes();
         for (int i = 0; i <= clients; ++i) {
             auto& d = AddDevice(Engine::DeviceConfig{.name = i == 0 ? "host" : "client" + std::to_string(i),
@@ -44,6 +46,10 @@ public:
             Boot(d, i == 0 ? "Host" : "Player" + std::to_string(i));
         }
     }
+
+    /// ENet's own clock (round trips, resends, keep-alives) advances by the frame time once a
+    /// step, as if the devices ran side by side in real time (benchmarks of the traffic).
+    bool enetClockFollowsFrames = false;
 
     uint16_t port() { return Net(host()).transport()->boundPort(); }
 
@@ -79,13 +85,24 @@ public:
         });
     }
 
+protected:
+    void BeforeFrame(Engine::Device& d) override {
+        if (!enetClockFollowsFrames || &d != &host()) return;
+        enetClockMs_ += static_cast<double>(dt) * 1000;
+        const auto whole = static_cast<uint32_t>(enetClockMs_);
+        enetClockMs_ -= whole;
+        Engine::EnetTransport::AdvanceClock(whole);
+    }
+
 private:
+    double enetClockMs_ = 0;
+
     void Boot(Engine::Device& d, const std::string& name) {
         Engine::Device::Scope scope(d);
         d.scenes.LoadBuildList(std::filesystem::path(RUCKMOOR_ASSETS) / "scenes" / "build.json");
         d.scenes.LoadScene(0);
-        d.RunFrame(kDt);  // loads the menu
-        d.RunFrame(kDt);  // starts its components
+        d.RunFrame(dt);  // loads the menu
+        d.RunFrame(dt);  // starts its components
         WriteMissingPreferenceDefaults(d.prefs, d.random);
         d.prefs.SetString(PrefsKeys::playerName, name);
     }

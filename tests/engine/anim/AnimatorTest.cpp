@@ -2,6 +2,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Device.h"
+#include "engine/core/Viewer.h"
 
 using namespace Engine;
 
@@ -53,4 +54,21 @@ TEST_F(Soldier, AOneShotWithAnExitStateHandsOverWhenItEnds) {
     device.RunFrame(0.25f);
     EXPECT_TRUE(anim.GetCurrentAnimatorStateInfo(0).IsName("Armature_soldier|A_idle")) << "back to idle at its end";
     EXPECT_FLOAT_EQ(anim.GetCurrentAnimatorStateInfo(0).normalizedTime, 0);
+}
+
+TEST_F(Soldier, WhereNoOneLooksTheStatesRunButOnlyAPulseMovesTheRig) {
+    Viewer::Of(device).looking = false;
+    anim.AddState("Pulse", Pose::Pulse, 1);
+    anim.Play("Armature_soldier|A_walk");
+    for (int i = 0; i < 5; ++i) device.RunFrame(0.125f);
+    EXPECT_FLOAT_EQ(anim.GetCurrentAnimatorStateInfo(0).normalizedTime, 0.625f) << "the state's time goes on";
+    EXPECT_EQ(leg.transform().localRotation(), QuatIdentity()) << "no one sees the legs swing";
+    anim.Play("Armature_soldier|A_dead");
+    for (int i = 0; i < 10; ++i) device.RunFrame(0.125f);
+    EXPECT_GT(body.transform().up().y, 0.99f);
+
+    // a pulsing root changes the size colliders and the transform synchroniser read
+    anim.Play("Pulse", 0, 0.5f);
+    device.RunFrame(0.01f);
+    EXPECT_GT(root.transform().localScale().x, 1.2f);
 }

@@ -180,3 +180,25 @@ TEST_F(LifecycleFixture, DestroyingAParentAndItsChildrenInOneFrame) {
 }
 
 }  // namespace
+
+// components with only some hooks: the device stops visiting the frame hooks they lack, and
+// keeps calling the ones they have, through disabling and enabling again
+struct StartOnly : Component {
+    void Start() override { journal->push_back("StartOnly:Start"); }
+};
+struct LateOnly : Component {
+    void LateUpdate() override { journal->push_back("LateOnly:LateUpdate"); }
+};
+
+TEST_F(LifecycleFixture, ComponentsWithoutAFrameHookAreLeftOutAndTheOthersStillRun) {
+    auto& obj = device.CreateObject("a");
+    obj.AddComponent<StartOnly>();
+    auto& late = obj.AddComponent<LateOnly>();
+    for (int f = 0; f < 3; ++f) device.RunFrame(0.016f);
+    late.SetEnabled(false);
+    device.RunFrame(0.016f);
+    late.SetEnabled(true);
+    device.RunFrame(0.016f);
+    EXPECT_EQ(log, (std::vector<std::string>{"StartOnly:Start", "LateOnly:LateUpdate", "LateOnly:LateUpdate",
+                                             "LateOnly:LateUpdate", "LateOnly:LateUpdate"}));
+}

@@ -53,7 +53,7 @@ TEST_F(UiFixture, ImmediateGuiDrawsHeadlessAndMeasuresWithPadding) {
     EXPECT_EQ(calls[0].rect.y + calls[0].rect.height, 1440);
     // the padding adds 20 to both measures of the bare text
     GuiStyle bare;
-    Gui probe(*ImGui::GetBackgroundDrawList(), frame.font(), Vec2(1080, 1920), nullptr);
+    Gui probe(ImGui::GetBackgroundDrawList(), frame.font(), Vec2(1080, 1920), nullptr);
     EXPECT_FLOAT_EQ(overlay.measured.x, probe.CalcSize("hello", bare).x + 20);
     EXPECT_FLOAT_EQ(overlay.measured.y, bare.fontSize + 20);
     EXPECT_GT(overlay.measured.x, 20);
