@@ -311,8 +311,11 @@ void HudOverlay::DrawHurtFlash(Engine::Gui& gui, const Frame& f) {
     const float alpha = 0.75f * (1 - age / kHurtFlashFor);
     const Vec2 side(-way.y, way.x);
     const Vec2 base = middle + way * reach;
-    const float span = 70 * f.scale, depth = 16 * f.scale;
-    gui.Shape({base + side * span, base + way * depth, base - side * span}, glm::vec4(0.95f, 0.12f, 0.1f, alpha));
+    // a band bowed towards the edge, thick enough to catch the eye and thin enough to see past
+    const float span = 80 * f.scale, depth = 22 * f.scale;
+    const Vec2 outer = base + way * depth;
+    gui.Shape({base - side * span, base + side * span, outer + side * (span * 0.55f), outer - side * (span * 0.55f)},
+              glm::vec4(0.95f, 0.12f, 0.1f, alpha));
 }
 
 }  // namespace Ruckmoor
