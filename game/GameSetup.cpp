@@ -96,7 +96,9 @@ void InstallGameServices(Engine::Device& device) {
     BackupRegistry::MarkSecrets(device.settings);
     Engine::RelayTransport::MarkSecrets(device.settings);
     auto& net = device.AddService<Engine::NetworkManager>(device);
-    net.SetTransport(std::make_unique<Engine::RelayTransport>(device.settings));
+    auto transport = std::make_unique<Engine::RelayTransport>(device.settings);
+    transport->gameClock = [&device] { return double(device.time.time); };
+    net.SetTransport(std::move(transport));
     auto& physics = device.AddService<Engine::PhysicsWorld>();
     physics.IgnoreLayerCollision(kBulletLayer, kBulletLayer);
     // bullets fly through pickups and flags, and a carried flag never touches another one

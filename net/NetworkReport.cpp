@@ -29,6 +29,8 @@ void AddTransportReport(nlohmann::json& network, const Engine::RelayStatus* rela
                         {"dropped", relay->dropped},
                         {"direct", {{"switchedAt", relay->switchedAt},
                                     {"fellBackAt", relay->fellBackAt},
+                                    {"switchedAtGameTime", relay->switchedAtGameTime},
+                                    {"fellBackAtGameTime", relay->fellBackAtGameTime},
                                     {"bytesDirectOut", relay->bytesDirectOut},
                                     {"bytesDirectIn", relay->bytesDirectIn},
                                     {"connectedAt", relay->connectedAt < 0 ? nlohmann::json(nullptr) : nlohmann::json(relay->connectedAt)},

@@ -29,7 +29,8 @@ nlohmann::json NetworkReport(const std::string& mode, const std::optional<MatchE
 /// Adds how the session travelled: "transport" ("relayed" through a relay, "punched" when the
 /// pair moved from it onto a direct path, else "direct") and "relay" (null without one
 /// configured, else {"server", "relayedAddress", "allocation", "bytesToRelay", "bytesFromRelay",
-/// "dropped", "direct": {"switchedAt", "fellBackAt" (s of real time), "bytesDirectOut",
+/// "dropped", "direct": {"switchedAt", "fellBackAt" (s of real time), "switchedAtGameTime",
+/// "fellBackAtGameTime" (the same moments in s of game time, -1 without a game clock), "bytesDirectOut",
 /// "bytesDirectIn", "connectedAt" (a client's relayed session up, s of real time, or null),
 /// "bytesToRelayAfterSwitch"}}; bytes of UDP payload).
 void AddTransportReport(nlohmann::json& network, const Engine::RelayStatus* relay);

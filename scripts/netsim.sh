@@ -9,18 +9,21 @@
 #   PREFIX-pa      player behind router A                            192.168.1.2
 #   PREFIX-pb      player behind router B                            192.168.2.2
 #   PREFIX-pw      player directly on the wan                        10.90.0.20
+#   PREFIX-pa2     with --second-a: a second player behind router A  192.168.1.3
 #
 #   scripts/netsim.sh up PREFIX [--symmetric | --symmetric-a | --symmetric-b] [--delay MS[+JITTER]]
+#                               [--second-a]
 #   scripts/netsim.sh down PREFIX
 #   scripts/netsim.sh cut PREFIX | heal PREFIX        (drop, or again pass, what the routers send each other)
-#   scripts/netsim.sh exec PREFIX HOST COMMAND...     (HOST: svc relay rta rtb pa pb pw)
+#   scripts/netsim.sh exec PREFIX HOST COMMAND...     (HOST: svc relay rta rtb pa pb pw pa2)
 #
 # The routers are port-restricted cone NATs: masquerade out of the wan leg, and from the wan only
 # what belongs to a flow started inside. --symmetric makes both of them (or only A or B) map every
 # flow to a fresh random port, as symmetric NATs and many mobile carriers do. --delay holds every
 # datagram on each wan leg (services, relay, routers, wan player) for MS milliseconds each way
 # (vde_switch and wirefilter: the kernel has no netem), so a round trip between two routers takes
-# 4 x MS and one through the relay 8 x MS.
+# 4 x MS and one through the relay 8 x MS. --second-a puts router A's LAN on a bridge with both of
+# its players on it, who reach each other there without the router's NAT.
 #
 # Nothing is added to the namespace the script runs in, and no namespace has a route beyond
 # 10.90.0.0/24 and its own LAN, so whatever runs inside cannot send anywhere else. `down` ends the
@@ -31,7 +34,7 @@ program=netsim
 die() { echo "$program: $*" >&2; exit 2; }
 
 readonly WAN_NET=10.90.0
-readonly HOSTS=(wan svc relay rta rtb pa pb pw)
+readonly HOSTS=(wan svc relay rta rtb pa pb pw pa2)
 
 ns() { echo "$prefix$1"; }
 in_ns() { local host=$1; shift; ip netns exec "$(ns "$host")" "$@"; }
@@ -41,8 +44,9 @@ check_prefix() {
 }
 
 add_namespaces() {
-  local host
+  local second_a=$1 host
   for host in "${HOSTS[@]}"; do
+    [[ $host == pa2 ]] && (( !second_a )) && continue
     ip netns add "$(ns "$host")"
     ip -n "$(ns "$host")" link set lo up
   done
@@ -68,6 +72,24 @@ lan_leg() {
   ip -n "$(ns "$player")" addr add "$net.2/24" dev eth0
   ip -n "$(ns "$player")" link set eth0 up
   ip -n "$(ns "$player")" route add default via "$net.1"
+}
+
+# Router A's LAN as a bridge "lan0" (the name its rules know) with both of its players on it.
+shared_lan_a() {
+  local net=192.168.1 port=0 player
+  ip -n "$(ns rta)" link add lan0 type bridge
+  ip -n "$(ns rta)" addr add "$net.1/24" dev lan0
+  ip -n "$(ns rta)" link set lan0 up
+  # frames between the two players stay on the bridge, never seen by the router's IP filter
+  in_ns rta sysctl -q -w net.bridge.bridge-nf-call-iptables=0 2>/dev/null || true
+  for player in pa pa2; do
+    ip -n "$(ns rta)" link add "lp$port" type veth peer name eth0 netns "$(ns "$player")"
+    ip -n "$(ns rta)" link set "lp$port" master lan0 up
+    ip -n "$(ns "$player")" addr add "$net.$((port + 2))/24" dev eth0
+    ip -n "$(ns "$player")" link set eth0 up
+    ip -n "$(ns "$player")" route add default via "$net.1"
+    port=$((port + 1))
+  done
 }
 
 # Moves `host`'s leg off the wan bridge onto a bridge of its own with tap A; a hub on tap A and a
@@ -127,12 +149,13 @@ EOF
 }
 
 up() {
-  local symmetric_a=0 symmetric_b=0 delay=
+  local symmetric_a=0 symmetric_b=0 second_a=0 delay=
   while [[ $# -gt 0 ]]; do
     case $1 in
       --symmetric) symmetric_a=1; symmetric_b=1 ;;
       --symmetric-a) symmetric_a=1 ;;
       --symmetric-b) symmetric_b=1 ;;
+      --second-a) second_a=1 ;;
       --delay)
         [[ $# -ge 2 && $2 =~ ^[0-9]+(\+[0-9]+)?$ ]] || die "--delay needs MS or MS+JITTER (whole milliseconds)"
         delay=$2
@@ -149,13 +172,13 @@ up() {
   command -v nft >/dev/null || die "nft not found: run scripts/install-deps.sh (package nftables)"
   if ip netns list | awk '{print $1}' | grep -q "^$(ns wan)\$"; then die "$(ns wan) already exists"; fi
   trap 'echo "$program: set-up failed; removing what was made" >&2; down' ERR
-  add_namespaces
+  add_namespaces "$second_a"
   wan_leg svc eth0 "$WAN_NET.2"
   wan_leg relay eth0 "$WAN_NET.3"
   wan_leg rta wan0 "$WAN_NET.11"
   wan_leg rtb wan0 "$WAN_NET.12"
   wan_leg pw eth0 "$WAN_NET.20"
-  lan_leg rta pa 192.168.1
+  if (( second_a )); then shared_lan_a; else lan_leg rta pa 192.168.1; fi
   lan_leg rtb pb 192.168.2
   router_rules rta "$symmetric_a"
   router_rules rtb "$symmetric_b"
@@ -164,7 +187,7 @@ up() {
     for host in svc relay rta rtb pw; do delay_leg "$host" "$delay"; done
   fi
   trap - ERR
-  echo "$program: up $prefix (router A $( ((symmetric_a)) && echo symmetric || echo cone), router B $( ((symmetric_b)) && echo symmetric || echo cone)${delay:+, $delay ms on each wan leg})"
+  echo "$program: up $prefix (router A $( ((symmetric_a)) && echo symmetric || echo cone), router B $( ((symmetric_b)) && echo symmetric || echo cone)$( ((second_a)) && echo ", two players behind A")${delay:+, $delay ms on each wan leg})"
 }
 
 # Silent loss between the two routers only, on the wan bridge's forward path: whatever else

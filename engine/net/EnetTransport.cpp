@@ -177,11 +177,23 @@ void EnetTransport::ConfigurePeer(ENetPeer* peer) {
     peer->mtu = std::min<enet_uint32>(peer->mtu, config_.mtu);
     enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_SCALE, 0);
     peer->packetThrottle = ENET_PEER_PACKET_THROTTLE_SCALE;
+    // On a lossy link ENet's own time-outs end a live peer (a reliable packet lost a few times in
+    // a row) and take seconds to notice a dead one. The session judges silence itself, from the
+    // keep-alives sent here four times a second; ENet retries at most four round trips apart and
+    // gives up only on a packet unanswered for half a minute.
+    enet_peer_timeout(peer, 4, 30000, 30000);
+    enet_peer_ping_interval(peer, 250);
 }
 
 void EnetTransport::Poll(double realTime, std::vector<TransportEvent>& out) {
     if (!host_) return;
     if (closing_) return PollClosing(realTime);
+    if (!isServer_ && connected_ && abandoned_) {
+        abandoned_ = false;
+        if (server_) enet_peer_reset(server_);
+        EndClientConnection(DisconnectReason::Timeout, out);
+        return;
+    }
     if (!isServer_ && !connected_) {
         if (connectStarted_ < 0) connectStarted_ = realTime;
         if (realTime - connectStarted_ > config_.connectTimeout) {
@@ -358,6 +370,10 @@ TransportStats EnetTransport::stats() const {
 size_t EnetTransport::unreliablePayloadLimit() const { return config_.mtu - 32; }
 
 std::optional<double> EnetTransport::SecondsSinceHeard(PeerId peer) const {
+    if (!isServer_) {
+        if (!host_ || !server_ || !connected_ || peer != 0) return std::nullopt;
+        return ENET_TIME_DIFFERENCE(enet_time_get(), server_->lastReceiveTime) / 1000.0;
+    }
     auto it = peers_.find(peer);
     if (!host_ || it == peers_.end()) return std::nullopt;
     return ENET_TIME_DIFFERENCE(enet_time_get(), it->second->lastReceiveTime) / 1000.0;

@@ -58,6 +58,7 @@ public:
     TransportStats stats() const override;
     size_t unreliablePayloadLimit() const override;
     std::optional<double> SecondsSinceHeard(PeerId peer) const override;
+    void AbandonServer() override { abandoned_ = true; }
 
     /// Moves ENet's process-wide clock (retransmissions, round trips, throttle) forward, for
     /// tests and simulations that step devices faster than real time.
@@ -105,6 +106,7 @@ private:
     // client side
     _ENetPeer* server_ = nullptr;
     bool connected_ = false;
+    bool abandoned_ = false;  ///< the session gave the server up: the next Poll times the connection out
     double connectStarted_ = -1;
     uint32_t largestDatagram_ = 0;
     std::unique_ptr<_ENetAddress> markerTo_;  ///< this transport's own socket, when it has an address

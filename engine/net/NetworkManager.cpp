@@ -233,9 +233,12 @@ void NetworkManager::Receive() {
         device_.Guarded("Network event", nullptr, [&] { HandleTransportEvent(e); });
         std::erase_if(clients_, [](const RemoteClient& c) { return c.gone; });
     }
+    // after the poll: what waited in the socket while this device stalled counts as heard
     if (IsServer()) {
         DropSilentPeers();
         DropUnadmittedClients();
+    } else {
+        WatchHostSilence();
     }
     // the host's own calls, raised since the last receive, take the same dispatch as remote ones
     std::vector<LocalCall> calls;
@@ -328,12 +331,31 @@ void NetworkManager::ClientLeft(ClientId client) {
 
 void NetworkManager::DropSilentPeers() {
     for (auto& c : clients_) {
+        if (!c.welcomed || c.gone) continue;
+        const std::optional<double> silent = transport_->SecondsSinceHeard(c.peer);
+        if (!silent || *silent < clientSilenceTimeout) continue;
+        WarnOften("Disconnecting client " + std::to_string(c.id) + ": nothing heard from it for " +
+                  std::to_string(static_cast<int>(*silent)) + " s");
+        transport_->DisconnectPeer(c.peer, DisconnectReason::Timeout);
+        c.gone = true;
+        ClientLeft(c.id);
+    }
+    for (auto& c : clients_) {
         if (c.welcomed || c.gone || realTime() - c.connectedAt <= helloTimeout) continue;
         WarnOften("Refused a connection: no hello within " + std::to_string(static_cast<int>(helloTimeout)) + " s");
         transport_->DisconnectPeer(c.peer, DisconnectReason::Timeout);
         c.gone = true;
     }
     std::erase_if(clients_, [](const RemoteClient& c) { return c.gone; });
+}
+
+void NetworkManager::WatchHostSilence() {
+    if (role_ != Role::Client || !welcomed_ || !transport_) return;
+    const std::optional<double> silent = transport_->SecondsSinceHeard(0);
+    if (!silent || *silent < hostSilenceTimeout) return;
+    device_.log.Warning("Lost the host: nothing heard from it for " + std::to_string(static_cast<int>(*silent)) + " s");
+    // the transport ends the connection as a time-out: its disconnect event ends the session
+    transport_->AbandonServer();
 }
 
 void NetworkManager::DropUnadmittedClients() {

@@ -87,6 +87,11 @@ public:
     /// [Units: s of real time] a welcomed client that has no player object by then is let go, so
     /// peers that say hello and nothing more cannot hold the match's places; none: never.
     std::optional<double> admissionTimeout;
+    /// [Units: s of real time] a client that hears nothing of its host for this long (the
+    /// transport's keep-alives included) has lost it; a server lets a client go after
+    /// clientSilenceTimeout. Loss alone does not end a session: only silence does.
+    double hostSilenceTimeout = 3.0;
+    double clientSilenceTimeout = 10.0;
     /// [Units: batches per second] how often the server sends transform states: its own and
     /// those it relays go out together, one datagram per client and tick.
     float stateTickRate = 30.0f;
@@ -209,6 +214,8 @@ private:
     void Penalise(RemoteClient& client, const std::string& line, const char* offence);
     void DropSilentPeers();
     void DropUnadmittedClients();
+    /// Client: a host silent for hostSilenceTimeout is given up.
+    void WatchHostSilence();
     /// A warning that outside input can repeat: throttled.
     void WarnOften(const std::string& text);
     void ClientLeft(ClientId client);

@@ -334,10 +334,12 @@ Turn::DirectPath& RelayTransport::AddDirectPath(const Turn::StunEndpoint& peer, 
     path->onSwitched = [this, peer](const Turn::StunEndpoint& at) {
         if (switchedAt_.empty()) relayBytesAtSwitch_ = wireBytesSent_;
         switchedAt_.push_back(lastRealTime_);
+        switchedAtGameTime_.push_back(gameClock ? gameClock() : -1);
         LogInfo("Relay transport: " + peer.ToString() + " is reached directly at " + at.ToString());
     };
     path->onFellBack = [this, peer] {
         fellBackAt_.push_back(lastRealTime_);
+        fellBackAtGameTime_.push_back(gameClock ? gameClock() : -1);
         LogInfo("Relay transport: the direct path to " + peer.ToString() + " stopped answering; back on the relay");
     };
     return *(direct_[peer] = std::move(path));
@@ -423,6 +425,8 @@ RelayStatus RelayTransport::relayStatus() const {
     }
     st.switchedAt = switchedAt_;
     st.fellBackAt = fellBackAt_;
+    st.switchedAtGameTime = switchedAtGameTime_;
+    st.fellBackAtGameTime = fellBackAtGameTime_;
     st.bytesDirectOut = bytesDirectOut_;
     st.bytesDirectIn = bytesDirectIn_;
     st.connectedAt = connectedAt_;

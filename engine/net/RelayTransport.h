@@ -59,6 +59,8 @@ struct RelayStatus {
     bool punched = false;         ///< a peer is reached on a direct path right now
     std::vector<double> switchedAt;  ///< [Units: s of real time] each move onto a direct path
     std::vector<double> fellBackAt;  ///< [Units: s of real time] each fall-back to the relay
+    std::vector<double> switchedAtGameTime;  ///< [Units: s of game time] the same moves, by the game clock
+    std::vector<double> fellBackAtGameTime;  ///< [Units: s of game time] the same fall-backs, by the game clock
     uint64_t bytesDirectOut = 0;  ///< [Units: bytes of UDP payload] ENet's datagrams sent direct
     uint64_t bytesDirectIn = 0;   ///< [Units: bytes of UDP payload] ENet's datagrams taken direct
     double connectedAt = -1;      ///< [Units: s of real time] a client's relayed session came up; -1: not
@@ -92,6 +94,9 @@ public:
     /// [Units: s] the clock of the relay protocol's time-outs; wall time by default, since the
     /// relay is a server out there whatever pace the frames keep.
     std::function<double()> relayClock;
+    /// [Units: s] the device's game clock, which the moves between paths are also stamped with so
+    /// they line up with the match; without one they read -1.
+    std::function<double()> gameClock;
 
     /// Raised after a server start with the address and port clients use (with a relay, once the
     /// relayed address is allocated and open to the relay's other clients).
@@ -157,6 +162,7 @@ private:
     double nextCandidates_ = -1;   ///< client: when to tell the host its candidates again
     int candidatesLeft_ = 0;
     std::vector<double> switchedAt_, fellBackAt_;
+    std::vector<double> switchedAtGameTime_, fellBackAtGameTime_;
     uint64_t bytesDirectOut_ = 0, bytesDirectIn_ = 0;
     bool lastPunched_ = false;     ///< the session that ended was on a direct path
     double connectedAt_ = -1;

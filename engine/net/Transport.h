@@ -75,6 +75,8 @@ public:
     /// [Units: s of real time] since `peer` last answered (an acknowledgement of data or of the
     /// transport's own keep-alive); none when the transport cannot tell.
     virtual std::optional<double> SecondsSinceHeard(PeerId /*peer*/) const { return std::nullopt; }
+    /// Client: the server is given up for silent; the next Poll ends the connection as a time-out.
+    virtual void AbandonServer() {}
 };
 
 }  // namespace Engine

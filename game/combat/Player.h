@@ -197,7 +197,7 @@ private:
     void FollowKiller();
 
     int32_t heldTurretRotation_ = 0;  ///< the owner's last sent turret rotation
-    FireSchedule serverFire_{PlayerRules::fireSlack};
+    FireSchedule serverFire_{PlayerRules::fireSlack, PlayerRules::fireCatchUp};
     PlayerTally tally_;
     Engine::Vec3 walkedFrom_{0};
     float diedAt_ = 0;                 ///< [Units: s of the server's game time]

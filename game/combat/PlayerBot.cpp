@@ -4,6 +4,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Device.h"
+#include "engine/core/Log.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/net/NetworkManager.h"
 #include "engine/net/NetworkObject.h"
@@ -95,6 +96,7 @@ void PlayerBot::Hide() {
     isDead = true;
     hidden_ = true;
     ++device().Local<BotCensus>().hidden;
+    Engine::LogInfo("Bot " + myName.Value().str() + " hides: a remote player has joined");
     gameObject().SetActive(false);  // for good: nothing brings a hidden bot back
 }
 

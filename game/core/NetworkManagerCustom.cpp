@@ -317,7 +317,10 @@ void NetworkManagerCustom::OnClientDisconnect(Engine::ClientId clientId) {
         Flags().hideBots = false;
     }
     // the network layer no longer counts the client that left
-    if (net.IsServer()) SetPlayerCount();
+    if (net.IsServer()) {
+        Engine::LogInfo("Client " + std::to_string(clientId) + " has left the match");
+        SetPlayerCount();
+    }
 }
 
 void NetworkManagerCustom::OnClientDisconnect(Engine::NetworkObject* net) {

@@ -1,7 +1,8 @@
 // Real processes playing with bots: a whole headless bot match to its end, twice with one seed,
-// and a host whose bots hide when a client joins it.
+// and a host whose bots hide when a client joins it (waited for in the logs, not on the clock).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -67,12 +68,28 @@ TEST_F(BotRun, EightBotsPlayATeamMatchToFiftyAndOneSeedRepeatsItExactly) {
 
 TEST_F(BotRun, AHostsBotsHideOnBothSidesWhenAClientJoinsAndStayGoneAfterItLeaves) {
     const std::string port = std::to_string(Ruckmoor::Testing::FreeLoopbackUdpPort());
-    ChildProcess host(Args("Host", {"--play", "offline", "--bots", "3", "--port", port, "--seconds", "9"}),
+    // both run until the test has seen what it checks, however slow the machine
+    auto verbose = [](std::vector<std::string> args) {
+        for (size_t i = 0; i + 1 < args.size(); ++i)
+            if (args[i] == "--log-level") args[i + 1] = "info";
+        return args;
+    };
+    ChildProcess host(verbose(Args("Host", {"--play", "offline", "--bots", "3", "--port", port, "--seconds", "600"})),
                       dir + "Host.err");
     // whether the client comes before the bots or after, they hide: the spawner still makes them
-    ChildProcess client(Args("Client", {"--join", "127.0.0.1:" + port, "--seconds", "4"}), dir + "Client.err");
-    ASSERT_EQ(client.Wait(), 0) << ReadFile(dir + "Client.err");
-    ASSERT_EQ(host.Wait(), 0) << ReadFile(dir + "Host.err");
+    ChildProcess client(verbose(Args("Client", {"--join", "127.0.0.1:" + port, "--seconds", "600"})), dir + "Client.err");
+    const auto hidden = [&](const std::string& who) {
+        const std::string log = ReadFile(dir + who + ".err");
+        int n = 0;
+        for (size_t at = log.find(" hides: "); at != std::string::npos; at = log.find(" hides: ", at + 1)) ++n;
+        return n;
+    };
+    EXPECT_TRUE(Ruckmoor::Testing::WaitFor([&] { return hidden("Host") == 3 && hidden("Client") == 3; },
+                                           std::chrono::milliseconds(120000)))
+        << ReadFile(dir + "Host.err") << ReadFile(dir + "Client.err");
+    ASSERT_EQ(client.Stop(), 0) << ReadFile(dir + "Client.err");
+    EXPECT_TRUE(Ruckmoor::Testing::WaitForText(dir + "Host.err", "Client 1 has left the match", std::chrono::seconds(60)));
+    ASSERT_EQ(host.Stop(), 0) << ReadFile(dir + "Host.err");
 
     struct Side { std::string who; int humans; };
     for (const Side& side : {Side{"Client", 2}, Side{"Host", 1}}) {

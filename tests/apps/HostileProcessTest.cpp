@@ -398,7 +398,7 @@ TEST(HostileProcessTest, TeleportsOutOfBoundsPosesAndScaleChangesAreRefusedCount
         Engine::Vec3 position;
         float scale;
     };
-    const std::vector<Cheat> cheats = {{{22, 0, 22}, 1}, {{300, 0, -300}, 1}, {{3e38f, 0, -3e38f}, 1}, {{0, 0, 0}, 5}};
+    const std::vector<Cheat> cheats = {{{22, 0, -22}, 1}, {{300, 0, -300}, 1}, {{3e38f, 0, -3e38f}, 1}, {{0, 0, 0}, 5}};
     const size_t rounds = 2 * cheats.size();  // fewer corrections than it takes to be let go
     size_t done = 0;
     bool letGo = false;

@@ -175,15 +175,17 @@ struct WindowedVictim : HudDuel {
 
     /// Runs the duel with the victim windowed at `width` x `height` and returns its screenshot.
     PngImage Shoot(const std::string& screen, std::vector<std::string> rules, int width, int height) {
-        ChildProcess host = Host("Ada", rules, 60, 1);  // at the window's pace
+        // at the window's pace; both end with the match (its rules end it) and not on the clock,
+        // however long a loaded machine takes to bring the window up
+        ChildProcess host = Host("Ada", rules, 600, 1);
         EXPECT_TRUE(host.started());
         const std::string png = duel.dir + screen + ".png", w = std::to_string(width), h = std::to_string(height);
         std::vector<std::string> args = {xvfbRun, "-a", "-s", "-screen 0 " + w + "x" + h + "x24"};
         auto game = Client(duel.Args("Bob", "Bob"));
         args.insert(args.end(), game.begin(), game.end());
-        args.insert(args.end(), {"--width", w, "--height", h, "--exit-on-game-over", "--seconds", "60",
+        args.insert(args.end(), {"--width", w, "--height", h, "--exit-on-game-over", "--seconds", "600",
                                  "--screenshot", png, "--screenshot-when", screen});
-        EXPECT_EQ(RunBounded(args, std::chrono::seconds(150)), 0) << screen;
+        EXPECT_EQ(RunBounded(args, std::chrono::seconds(240)), 0) << screen;
         EXPECT_EQ(host.Wait(std::chrono::seconds(60)), 0) << Errors("Host");
         std::filesystem::create_directories(RUCKMOOR_SCREENS);
         const std::string kept = std::string(RUCKMOOR_SCREENS) + "/match-" + screen + "-" + w + "x" + h + ".png";

@@ -41,8 +41,8 @@ struct NatProcesses : ::testing::Test {
     }
 
     /// Builds the internet; false (the test skips) where namespaces cannot be made.
-    bool BuildInternet(SimulatedInternet::Nat nat = SimulatedInternet::Nat::Cone) {
-        net = std::make_unique<SimulatedInternet>(nat);
+    bool BuildInternet(SimulatedInternet::Nat nat = SimulatedInternet::Nat::Cone, bool secondPlayerA = false) {
+        net = std::make_unique<SimulatedInternet>(nat, 0, secondPlayerA);
         return net->ok();
     }
     std::string Log(const std::string& who) const { return dir + who + ".err"; }
@@ -278,6 +278,34 @@ nlohmann::json DirectSettings() {
     return settings;
 }
 
+/// The moves between paths stamped by the game clock too: one stamp per move, inside the match,
+/// in order.
+void ExpectGameTimeStamps(const nlohmann::json& report) {
+    const nlohmann::json& direct = report["network"]["relay"]["direct"];
+    const double end = report["gameTime"].get<double>();
+    for (const auto& [real, game] : {std::pair{"switchedAt", "switchedAtGameTime"}, std::pair{"fellBackAt", "fellBackAtGameTime"}}) {
+        SCOPED_TRACE(game);
+        ASSERT_EQ(direct[game].size(), direct[real].size()) << direct.dump();
+        double before = 0;
+        for (const auto& t : direct[game]) {
+            EXPECT_GE(t.get<double>(), before) << direct.dump();
+            EXPECT_LE(t.get<double>(), end) << direct.dump();
+            before = t.get<double>();
+        }
+    }
+}
+
+/// What one device sent after its first move onto the direct path went direct, at least 95 % of it.
+void ExpectMostlyDirectOut(const nlohmann::json& report) {
+    const nlohmann::json& direct = report["network"]["relay"]["direct"];
+    ASSERT_FALSE(direct["switchedAt"].empty()) << direct.dump();
+    const double directBytes = direct["bytesDirectOut"].get<double>();
+    const double relayedAfter = direct["bytesToRelayAfterSwitch"].get<double>();
+    EXPECT_GE(directBytes / (directBytes + relayedAfter), 0.95) << direct.dump();
+    EXPECT_GT(direct["bytesDirectIn"].get<double>(), 0) << direct.dump();
+    ExpectGameTimeStamps(report);
+}
+
 /// The client's view of the pair's paths: it moved onto the direct path within 3 s of its relayed
 /// session coming up, and at least 95 % of what it sent after that went direct.
 void ExpectPunchedSoonAndMostlyDirect(const nlohmann::json& client) {
@@ -286,9 +314,7 @@ void ExpectPunchedSoonAndMostlyDirect(const nlohmann::json& client) {
     ASSERT_FALSE(direct["switchedAt"].empty()) << relay.dump();
     ASSERT_FALSE(direct["connectedAt"].is_null()) << relay.dump();
     EXPECT_LE(direct["switchedAt"][0].get<double>() - direct["connectedAt"].get<double>(), 3.0) << relay.dump();
-    const double directBytes = direct["bytesDirectOut"].get<double>();
-    const double relayedAfter = direct["bytesToRelayAfterSwitch"].get<double>();
-    EXPECT_GE(directBytes / (directBytes + relayedAfter), 0.95) << relay.dump();
+    ExpectMostlyDirectOut(client);
 }
 
 // Both behind cone routers: the pair moves from the relay onto a direct path and plays the match
@@ -305,6 +331,34 @@ TEST_F(NatProcesses, BehindConeRoutersThePairMovesOntoADirectPath) {
     EXPECT_EQ(reportB["network"]["path"], "joined");
     ExpectPunchedSoonAndMostlyDirect(reportB);
     EXPECT_TRUE(reportB["network"]["relay"]["direct"]["fellBackAt"].empty());
+    SCOPED_TRACE("the host's way back");
+    EXPECT_EQ(reportA["network"]["transport"], "punched") << reportA["network"].dump();
+    ExpectMostlyDirectOut(reportA);
+    ExpectTheSameMatch(reportA, reportB, "A", "B");
+}
+
+// Both behind router A: the pair moves onto the direct path between their LAN addresses, never
+// through the router's public one (which does not loop back inside).
+TEST_F(NatProcesses, BehindTheSameRouterThePairGoesDirectOverTheirLan) {
+    if (!BuildInternet(SimulatedInternet::Nat::Cone, true)) GTEST_SKIP() << net->error();
+    ChildProcess a, b;
+    ASSERT_NO_FATAL_FAILURE(StartRelayedMatch(Host::SecondPlayerA, 15, a, b, DirectSettings()));
+    ASSERT_TRUE(WaitForText(Log("B"), "is reached directly at", 20s)) << ReadFile(Log("B"));
+    ASSERT_EQ(b.Wait(90s), 0) << ReadFile(Log("B"));
+    ASSERT_EQ(a.Stop(), 0) << ReadFile(Log("A"));
+    for (const auto& [who, peer] : {std::pair{"B", SimulatedInternet::kPlayerAAddress},
+                                    std::pair{"A", SimulatedInternet::kSecondPlayerAAddress}}) {
+        SCOPED_TRACE(who);
+        const std::string log = ReadFile(Log(who));
+        EXPECT_NE(log.find(std::string("is reached directly at ") + peer + ":"), std::string::npos) << log;
+        EXPECT_EQ(log.find(std::string("is reached directly at ") + SimulatedInternet::kRouterAAddress), std::string::npos)
+            << log;
+    }
+    const nlohmann::json reportA = Report("A"), reportB = Report("B");
+    ASSERT_TRUE(reportA.is_object() && reportB.is_object()) << ReadFile(Log("A")) << ReadFile(Log("B"));
+    EXPECT_EQ(reportB["network"]["transport"], "punched") << reportB["network"].dump();
+    ExpectPunchedSoonAndMostlyDirect(reportB);
+    ExpectMostlyDirectOut(reportA);
     ExpectTheSameMatch(reportA, reportB, "A", "B");
 }
 
@@ -350,6 +404,8 @@ TEST_F(NatProcesses, ACutDirectPathFallsBackToTheRelayAndTheMatchGoesOn) {
     const nlohmann::json& direct = reportB["network"]["relay"]["direct"];
     ASSERT_FALSE(direct["fellBackAt"].empty()) << direct.dump();
     EXPECT_GT(direct["fellBackAt"][0].get<double>(), direct["switchedAt"][0].get<double>());
+    ASSERT_NO_FATAL_FAILURE(ExpectGameTimeStamps(reportB));
+    EXPECT_GT(direct["fellBackAtGameTime"][0].get<double>(), direct["switchedAtGameTime"][0].get<double>());
     ExpectTheSameMatch(reportA, reportB, "A", "B");
 }
 

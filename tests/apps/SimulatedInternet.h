@@ -4,7 +4,7 @@
 // that NAT their own LAN out of their wan leg, one player behind each router and one player
 // directly on the wan. All of it lives in network namespaces named after this process; nothing
 // changes in the namespace the test runs in, and no namespace has a route beyond the wan and its
-// own LAN. Torn down with the object; at set-up whatever runs that died left behind is removed.
+// own LAN; on request a second player behind router A, on the same LAN as the first. Torn down with the object; at set-up whatever runs that died left behind is removed.
 #include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -26,7 +26,7 @@ namespace Ruckmoor::Testing {
 
 class SimulatedInternet {
 public:
-    enum class Host { Services, Relay, RouterA, RouterB, PlayerA, PlayerB, WanPlayer };
+    enum class Host { Services, Relay, RouterA, RouterB, PlayerA, PlayerB, WanPlayer, SecondPlayerA };
     /// How the home routers map their LAN's flows: cone keeps one public port per inside socket,
     /// symmetric picks a fresh random one for every destination.
     enum class Nat { Cone, Symmetric };
@@ -38,9 +38,11 @@ public:
     static constexpr const char* kWanPlayerAddress = "10.90.0.20";
     static constexpr const char* kPlayerAAddress = "192.168.1.2";
     static constexpr const char* kPlayerBAddress = "192.168.2.2";
+    static constexpr const char* kSecondPlayerAAddress = "192.168.1.3";
 
-    /// `delayMs` holds every datagram on each wan leg that long each way (0: none).
-    explicit SimulatedInternet(Nat nat = Nat::Cone, int delayMs = 0)
+    /// `delayMs` holds every datagram on each wan leg that long each way (0: none); `secondPlayerA`
+    /// adds Host::SecondPlayerA.
+    explicit SimulatedInternet(Nat nat = Nat::Cone, int delayMs = 0, bool secondPlayerA = false)
         : prefix_(std::string(kPrefixStart) + std::to_string(getpid()) + "-" + std::to_string(NextIndex()) + "-") {
         RemoveAbandoned();
         if (geteuid() != 0) {
@@ -50,6 +52,7 @@ public:
         std::vector<std::string> up = {"up", prefix_};
         if (nat == Nat::Symmetric) up.push_back("--symmetric");
         if (delayMs > 0) up.insert(up.end(), {"--delay", std::to_string(delayMs)});
+        if (secondPlayerA) up.push_back("--second-a");
         if (!Script(up, setUpLog_)) {
             error_ = "scripts/netsim.sh up failed (no ip or nft tool, or namespaces are not allowed here): " +
                      ReadFile(setUpLog_);
@@ -117,6 +120,7 @@ private:
             case Host::PlayerA: return "pa";
             case Host::PlayerB: return "pb";
             case Host::WanPlayer: return "pw";
+            case Host::SecondPlayerA: return "pa2";
         }
         return "";
     }

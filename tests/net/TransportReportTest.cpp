@@ -14,9 +14,11 @@ TEST(TransportReport, DirectRelayedOrFallenBack) {
     const Engine::RelayStatus refused{.relayed = false, .server = "10.90.0.2:3478", .allocation = "failed"};
     const Engine::RelayStatus punched{.relayed = true, .server = "10.90.0.2:3478", .relayedAddress = "10.90.0.2:49160",
                                       .allocation = "allocated", .bytesToRelay = 900, .bytesFromRelay = 800,
-                                      .punched = true, .switchedAt = {12.5}, .bytesDirectOut = 40000, .bytesDirectIn = 30000,
+                                      .punched = true, .switchedAt = {12.5}, .switchedAtGameTime = {10.25}, .bytesDirectOut = 40000, .bytesDirectIn = 30000,
                                       .connectedAt = 11.75, .bytesToRelayAfterSwitch = 300};
     const nlohmann::json noDirect = {{"switchedAt", nlohmann::json::array()}, {"fellBackAt", nlohmann::json::array()},
+                                     {"switchedAtGameTime", nlohmann::json::array()},
+                                     {"fellBackAtGameTime", nlohmann::json::array()},
                                      {"bytesDirectOut", 0}, {"bytesDirectIn", 0},
                                      {"connectedAt", nullptr}, {"bytesToRelayAfterSwitch", 0}};
     const Engine::RelayStatus none{};
@@ -34,7 +36,8 @@ TEST(TransportReport, DirectRelayedOrFallenBack) {
         {"moved onto a direct path", &punched, "punched",
          {{"server", "10.90.0.2:3478"}, {"relayedAddress", "10.90.0.2:49160"}, {"allocation", "allocated"},
           {"bytesToRelay", 900}, {"bytesFromRelay", 800}, {"dropped", 0},
-          {"direct", {{"switchedAt", {12.5}}, {"fellBackAt", nlohmann::json::array()}, {"bytesDirectOut", 40000},
+          {"direct", {{"switchedAt", {12.5}}, {"fellBackAt", nlohmann::json::array()}, {"switchedAtGameTime", {10.25}},
+                      {"fellBackAtGameTime", nlohmann::json::array()}, {"bytesDirectOut", 40000},
                       {"bytesDirectIn", 30000}, {"connectedAt", 11.75}, {"bytesToRelayAfterSwitch", 300}}}}},
         {"relay refused", &refused, "direct",
          {{"server", "10.90.0.2:3478"}, {"relayedAddress", nullptr}, {"allocation", "failed"},

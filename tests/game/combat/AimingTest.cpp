@@ -83,3 +83,23 @@ TEST(AimingTest, TheServersFireTimerToleratesJitterButNeverAFasterRate) {
     EXPECT_LE(accepted, static_cast<int>(10.0f / 0.75f) + 2);
     EXPECT_GE(accepted, static_cast<int>(10.0f / 0.75f));
 }
+
+TEST(AimingTest, AShotResentAfterALossDelaysNoHonestShotBehindItAndSpamGainsOnlyTheCatchUp) {
+    // fired every 0.75 s; the second was lost and resent, so it lands just before the third
+    FireSchedule schedule(0.2f, 1.0f);
+    for (float t : {0.0f, 1.45f, 1.55f, 2.25f, 3.0f}) {
+        SCOPED_TRACE(t);
+        ASSERT_TRUE(schedule.Allows(t));
+        schedule.Commit(t, 0.75f);
+    }
+    FireSchedule spammed(0.2f, 1.0f);
+    int accepted = 0;
+    for (int frame = 0; frame <= 600; ++frame) {
+        const float t = static_cast<float>(frame) / 60.0f;
+        if (spammed.Allows(t)) {
+            spammed.Commit(t, 0.75f);
+            ++accepted;
+        }
+    }
+    EXPECT_LE(accepted, static_cast<int>(10.0f / 0.75f) + 2) << "a steady stream gains nothing from the catch-up";
+}

@@ -83,6 +83,9 @@ TEST(HostileJoinTest, AClientThatVanishedFromAFullMatchGivesItsPlaceToANewcomer)
     ASSERT_EQ(GameTestWorld::Net(world.host()).ConnectedClientIds().size(), 10u);
     world.Freeze(world.client(3));  // gone without a word: its process was killed
     world.Step(3);  // what it sent before it went is taken in first
+    // the jump of the clock stands for seconds in which everyone else kept talking: the others'
+    // own watch on their host must not take it for the host's silence
+    for (int i = 0; i < 9; ++i) GameTestWorld::Net(world.client(i)).hostSilenceTimeout = 10;
     Engine::EnetTransport::AdvanceClock(4100);  // past the vanishing mark, short of the transport's own time-out
     world.Step(10);  // everyone else answers the transport's keep-alive
     world.Join(9);
