@@ -16,6 +16,7 @@
 #include <string>
 
 #include "engine/net/turn/StunMessage.h"
+#include "tests/FreeLoopbackPort.h"
 #include "tests/apps/ChildProcess.h"
 
 namespace Engine::Testing {
@@ -54,7 +55,7 @@ private:
     void Start() {
         // relay ports of this run only, so parallel tests do not share a range
         const int first = 20000 + (getpid() % 300) * 100 + (counter_ % 4) * 25, last = first + 24;
-        do port_ = FreeUdpPort();
+        do port_ = Ruckmoor::Testing::FreeLoopbackUdpPort();
         while (port_ >= first && port_ <= last);
         process_ = std::make_unique<Ruckmoor::Testing::ChildProcess>(
             std::vector<std::string>{std::string(RUCKMOOR_SOURCE_DIR) + "/scripts/relay-server.sh", "start", "--foreground",
@@ -69,18 +70,6 @@ private:
         }
         ready_ = AnswersBinding(std::chrono::seconds(20));
         if (!ready_) error_ = "turnserver did not answer on port " + std::to_string(port_) + " (see " + logFile() + ")";
-    }
-
-    static uint16_t FreeUdpPort() {
-        const int s = socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-        close(s);
-        return ntohs(a.sin_port);
     }
 
     /// Sends Binding requests every 100 ms until one is answered (bounded).
