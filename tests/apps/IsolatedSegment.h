@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "AbandonedNamespaces.h"
 #include "ChildProcess.h"
 
 namespace Ruckmoor::Testing {
@@ -82,17 +83,7 @@ private:
     }
     // Namespaces named after a test process that is gone.
     static void RemoveAbandoned() {
-        DIR* dir = opendir("/var/run/netns");
-        if (!dir) return;
-        std::vector<std::string> stale;
-        while (const dirent* e = readdir(dir)) {
-            const std::string name = e->d_name;
-            if (name.rfind("rkl", 0) != 0) continue;
-            const pid_t pid = static_cast<pid_t>(std::atoi(name.c_str() + 3));
-            if (pid > 0 && kill(pid, 0) != 0 && errno == ESRCH) stale.push_back(name);
-        }
-        closedir(dir);
-        for (const auto& name : stale) Run({"ip", "netns", "del", name});
+        for (const auto& name : AbandonedNamespaces("rkl")) Run({"ip", "netns", "del", name});
     }
 
     std::string prefix_;

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "AbandonedNamespaces.h"
 #include "ChildProcess.h"
 
 namespace Ruckmoor::Testing {
@@ -135,18 +136,11 @@ private:
     }
     // The prefixes of test processes that are gone: "rkn<pid>-<n>-" taken from their wan namespace.
     static void RemoveAbandoned() {
-        DIR* dir = opendir("/var/run/netns");
-        if (!dir) return;
-        std::vector<std::string> stale;
-        while (const dirent* e = readdir(dir)) {
-            const std::string name = e->d_name;
-            if (name.rfind(kPrefixStart, 0) != 0 || name.size() < 4 || name.compare(name.size() - 4, 4, "-wan") != 0)
-                continue;
-            const pid_t pid = static_cast<pid_t>(std::atoi(name.c_str() + 3));
-            if (pid > 0 && kill(pid, 0) != 0 && errno == ESRCH) stale.push_back(name.substr(0, name.size() - 3));
+        for (const auto& name : AbandonedNamespaces(kPrefixStart)) {
+            const std::string wan = "-wan";
+            if (name.size() > wan.size() && name.compare(name.size() - wan.size(), wan.size(), wan) == 0)
+                Script({"down", name.substr(0, name.size() - 3)}, "/dev/null");
         }
-        closedir(dir);
-        for (const auto& prefix : stale) Script({"down", prefix}, "/dev/null");
     }
 
     std::string prefix_;
