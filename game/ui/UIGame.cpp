@@ -67,7 +67,6 @@ void UIGame::Start() { StartRoutine(RunStart()); }
 Engine::Routine UIGame::RunStart() {
     careerScore = ReadCareerScore(device().prefs) - 1;
     UpdateCareerScore();  // adds the 1 back: shows the stored score and its badge
-    FlushCareerScore();
     ShowTeamColors();
     co_await Engine::WaitUntil{[] {
         const GameManager* match = GameManager::GetInstance();
@@ -105,14 +104,8 @@ void UIGame::UpdateCareerScore() {
     ++careerScore;
     SetText(GlobalScore, std::to_string(careerScore));
     SetRankImage(careerScore);
-    careerUnsaved_ = true;
-    FlushCareerScore();  // the store writes it at the end of this frame, whole or not at all
-}
-
-void UIGame::FlushCareerScore() {
-    if (!careerUnsaved_) return;
+    // stored at every rise: the store writes it at the end of this frame, whole or not at all
     device().prefs.SetString(kRankKillsKey, std::to_string(careerScore));
-    careerUnsaved_ = false;
 }
 
 void UIGame::CountKill() {
@@ -187,7 +180,6 @@ void UIGame::SetGameOverText(const Team& team) {
     const std::string winner = "TEAM <color=#" + TeamColor(team) + ">" + Engine::EscapeRichText(team.name) + "</color> WINS!";
     SetText(gameOverText, winner);
     SetText(gameOverMenuText, winner);  // the menu that replaces the text still says who won
-    FlushCareerScore();
 }
 
 void UIGame::ShowGameOver() {
@@ -227,12 +219,10 @@ void UIGame::Restart() {
 void UIGame::Quit() { Disconnect(); }
 
 void UIGame::Disconnect() {
-    FlushCareerScore();
     NetworkManagerCustom::LeaveMatch();
     device().scenes.LoadScene(0);
 }
 
-void UIGame::OnDestroy() { FlushCareerScore(); }
 
 std::optional<int> UIGame::ShownBadge() const { return ShownRankBadge(rankImages, MainRankImage.Get()); }
 

@@ -126,7 +126,6 @@ private:
     void ShowTeamColors();
     /// The death veil in place of the player's own panel, or back.
     void ShowDeathScreen(bool shown);
-    void FlushCareerScore();
     /// Shows the team lists as they are and follows each change from now on.
     void FollowTeamLists(GameManager& match);
     /// The two sticks steer and fire `local`; its steering reads the sensitivity slider.
@@ -137,7 +136,6 @@ private:
     Engine::SubscriptionId sizeSub_ = 0, scoreSub_ = 0;
 
     int careerScore = 0;
-    bool careerUnsaved_ = false;  ///< the shown score differs from the stored one
     int shownSpawnDelay_ = -1;
 };
 

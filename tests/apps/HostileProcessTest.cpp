@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ChildProcess.h"
+#include "ReportFile.h"
 #include "engine/core/Device.h"
 #include "engine/net/NetMessages.h"
 #include "engine/net/NetworkObject.h"
@@ -375,11 +376,7 @@ bool InsideArena(const nlohmann::json& position) {
            std::fabs(position[1].get<double>()) <= 5;
 }
 
-nlohmann::json CharacterNamed(const nlohmann::json& report, const std::string& name) {
-    for (const auto& c : report["characters"])
-        if (c["name"] == name) return c;
-    return nullptr;
-}
+using Ruckmoor::Testing::CharacterNamed;
 
 // A client of ours whose own character is moved by hand, as a cheat would: across the arena in
 // one step, outside it, to the float range's end, and grown to five times its size. The host

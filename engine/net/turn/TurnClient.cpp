@@ -79,17 +79,16 @@ bool TurnClient::ChannelBound(const StunEndpoint& peer) const {
 
 void TurnClient::SendTo(const StunEndpoint& peer, std::span<const uint8_t> data) {
     if (state_ != State::Allocated) return;
-    Bytes out;
     if (auto it = channels_.find(peer); it != channels_.end() && it->second.confirmed) {
-        WriteChannelData(it->second.number, data, out);
-    } else {
-        StunWriter w(StunType(StunMethod::Send, StunClass::Indication), NewTransactionId());
-        w.AddXorAddress(Attr::XorPeerAddress, peer);
-        w.Add(Attr::Data, data);
-        out = w.bytes();
-        indicationOverhead_ += out.size() - data.size();
+        WriteChannelData(it->second.number, data, sendBuffer_);  // keeps its room from datagram to datagram
+        send_(sendBuffer_);
+        return;
     }
-    send_(out);
+    StunWriter w(StunType(StunMethod::Send, StunClass::Indication), NewTransactionId());
+    w.AddXorAddress(Attr::XorPeerAddress, peer);
+    w.Add(Attr::Data, data);
+    indicationOverhead_ += w.bytes().size() - data.size();
+    send_(w.bytes());
 }
 
 void TurnClient::Release() {

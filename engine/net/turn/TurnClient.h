@@ -136,6 +136,7 @@ private:
 
     TurnClientConfig config_;
     Sender send_;
+    Bytes sendBuffer_;  ///< the ChannelData of the datagram going out
     std::mt19937_64 random_;
     State state_ = State::Idle;
     std::map<TransactionId, Transaction> transactions_;
